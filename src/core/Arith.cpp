@@ -1,0 +1,38 @@
+#include "Arith.h"
+
+#include <cfenv>
+#include <fpu_control.h>
+
+void RaiseMathError(const char *message)
+{
+    throw EMathError(message);
+}
+
+std::string BoxText(std::string_view message)
+{
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+std::string ApplicationTitle(std::string_view programPath)
+{
+    const auto slash = programPath.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    std::string title(name);
+    for (std::size_t i = 1; i < title.size(); ++i)
+        if (title[i] >= 'A' && title[i] <= 'Z')
+            title[i] = static_cast<char>(title[i] - 'A' + 'a');
+    return title;
+}
+
+void SetFloatingPointMode()
+{
+    std::fesetround(FE_TONEAREST);
+    fpu_control_t cw;
+    _FPU_GETCW(cw);
+    cw = static_cast<fpu_control_t>((cw & ~_FPU_EXTENDED) | _FPU_EXTENDED);
+    _FPU_SETCW(cw);
+}

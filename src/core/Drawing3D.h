@@ -1,0 +1,83 @@
+#pragma once
+// The drawing state of the view window and the primitives that turn points of
+// space into lit pixels: the window-to-pixel mapping, the parallel projection,
+// segments and polylines. Free of any window system: the view window (TDraw3D)
+// is this object plus its widgets.
+
+#include "Arith.h"
+#include "Raster.h"
+
+#include <cmath>
+#include <cstdint>
+
+struct TPoint3D {
+    double x;
+    double y;
+    double z;
+};
+
+struct TPoint2D {
+    double x;
+    double y;
+};
+
+inline constexpr int kPointsCapacity = 801;
+
+class TDrawing3D {
+public:
+    // Drawing state, all zero until something sets it.
+    uint8_t ColorR = 0, ColorG = 0, ColorB = 0;
+    double FactorX = 0, FactorY = 0; // pixels per picture unit
+    double ShiftX = 0, ShiftY = 0;   // pixel offsets of the mapping
+    double I1 = 0, I2 = 0;           // image of the x axis' unit vector
+    double J1 = 0, J2 = 0;           // image of the y axis' unit vector
+    double K1 = 0, K2 = 0;           // image of the z axis' unit vector
+    double ScaleX1 = 0, ScaleX2 = 0; // picture window, left and right edge
+    double ScaleY1 = 0, ScaleY2 = 0; // picture window, bottom and top edge
+    double CurX = 0, CurY = 0;       // sampling cursor of the drawing run
+    double StepX = 0, StepY = 0;     // sampling steps of the drawing run
+    TPoint3D Points[kPointsCapacity] = {};
+
+    // The raster. Its size is the extent both pixel operations use.
+    TRaster Bitmap;
+
+    // Fills every pixel with one colour, row 0 first.
+    void ClearImage(uint8_t R, uint8_t G, uint8_t B);
+
+    // Draws the segment P1-P2, both ends included (see WalkLine). A segment
+    // with either end outside the raster is dropped whole: there is no clipping.
+    void DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G, uint8_t B);
+
+    // Maps the picture window [X1, X2] x [Y1, Y2] onto the raster: (X1, Y2) falls
+    // on pixel (0, 0), X2 on column W and Y1 on row H. Equal edges divide by zero.
+    //   600 x 500, [-4.5, 4.5] x [-2, 2]: FactorX 600/9, ShiftX 300, FactorY 125, ShiftY 250
+    void SetWindow(double X1, double X2, double Y1, double Y2);
+
+    // round(FactorX * X + ShiftX) and round(ShiftY - FactorY * Y), rounded from the
+    // extended value with ties to even; beyond 32 bits is an invalid operation.
+    int32_t PixelX(double X) const { return RoundToInt32(FactorX * static_cast<long double>(X) + ShiftX); }
+    int32_t PixelY(double Y) const { return RoundToInt32(ShiftY - FactorY * static_cast<long double>(Y)); }
+
+    // The parallel projection x * i' + y * j' + z * k', each coordinate rounded to double.
+    //   i' = (-0.6, -0.6), j' = (1, 0), k' = (0, 1): (1, 0, 0) -> (-0.6, -0.6)
+    TPoint2D Project(const TPoint3D &P) const;
+
+    // Projects both ends, maps them to pixels (P's x and y first, then Q's) and draws the segment.
+    void DrawSegment(const TPoint3D &P, const TPoint3D &Q, uint8_t R, uint8_t G, uint8_t B);
+
+    // Draws Pts[k]-Pts[k+1] for k = 0 .. Count-2, in order. A count below 2 draws nothing.
+    void DrawPolyline(const TPoint3D *Pts, uint16_t Count, uint8_t R, uint8_t G, uint8_t B);
+
+private:
+    TScreenPoint ToPixel(const TPoint3D &P) const;
+};
+
+// A stored result: the extended value rounded to double, where a finite value
+// too large for a double is an overflow.
+inline double StoreDouble(long double v)
+{
+    const double d = static_cast<double>(v);
+    if (std::isinf(d) && std::isfinite(v))
+        RaiseMathError(kOverflow);
+    return d;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// From the text of an entry field to the double the drawing uses.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+class TDrawing3D;
+struct TBounds;
+
+// The decimal value of an entry text, in extended precision. Never fails.
+//
+// Accepted: blanks (code 32 only), an optional "+" or "-", digits, optionally
+// "." and more digits, optionally "E" or "e" with an optional sign and at least
+// one digit, and nothing after. The decimal point is always ".". The digits are
+// gathered as one whole number M (M * 10 + digit, each step rounded to the
+// 64-bit significand), and the value is M * 10^k, correctly rounded, with k the
+// exponent less the count of fraction digits; k >= 5120 gives infinity (even
+// for M = 0), k <= -5120 gives 0.
+//
+// Any other text takes the whole number of the integer and fraction digits read
+// before the offending character, with no sign, point or exponent applied.
+//
+//   "-0.6" -> -0.6 (extended)   " 2.5" -> 2.5      "2.5 " -> 25   "1,5" -> 1
+//   ""     -> 0                 "."    -> 0        "E3"   -> 0    "-"   -> -0
+//   "1.5e3x" -> 15              "0e6000" -> +inf   "1e-40" -> 1e-40
+long double ConvertText(std::string_view text);
+
+// Rounds to the 6-byte real format and widens back to double (exactly): the
+// significand is cut to 40 bits, rounding half away from zero; a magnitude
+// below 2^-128 becomes +0, and one of 2^127 or more (infinity included) raises
+// "Floating point overflow".
+//   -0.6L -> -0.600000000000363797880709171295166015625
+//   1e-40L -> 0    1e39L -> overflow
+double RoundReal48(long double value);
+
+// One field: ConvertText, then RoundReal48.
+inline double ReadEntry(std::string_view text)
+{
+    return RoundReal48(ConvertText(text));
+}
+
+// The fourteen fields of the control panel, in the order they are read.
+inline constexpr int kEntryCount = 14;
+inline constexpr std::array<const char *, kEntryCount> kEntryNames = {
+    "EditI1", "EditI2", "EditJ1", "EditJ2", "EditK1", "EditK2", "EditX1",
+    "EditX2", "EditY1", "EditY2", "EditBoundX1", "EditBoundX2", "EditBoundY1", "EditBoundY2"};
+// Their initial texts, the program's only defaults.
+inline constexpr std::array<const char *, kEntryCount> kEntryDefaults = {
+    "-0.6", "-0.6", "1", "0", "0", "1", "-4.5", "4.5", "-2", "2", "-2.5", "2.5", "-2.5", "2.5"};
+
+// Where each field is stored, in the same order: the projection and the picture
+// window of the drawing state, then the surface domain.
+std::array<double *, kEntryCount> EntryTargets(TDrawing3D &drawing, TBounds &bounds);
+std::array<double, kEntryCount> StoredEntries(const TDrawing3D &drawing, const TBounds &bounds);
+
+// Reads the fields in order, storing each right after it is read. A failing
+// field stops the reading: the fields before it stay stored, the later ones
+// keep their previous values.
+void ReadParameters(const std::array<std::string, kEntryCount> &texts, TDrawing3D &drawing, TBounds &bounds);

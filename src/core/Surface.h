@@ -1,0 +1,54 @@
+#pragma once
+// The plotted surface and the drawing run that samples it into a wire mesh.
+
+#include "Drawing3D.h"
+
+#include <functional>
+#include <vector>
+
+// z = cos(4x^2 + 2y^2) * exp(-x^2 - y^2), evaluated in extended precision as
+// t = (-x)x - yy, e = exp(t), c = cos(4xx + 2yy), result c * e rounded to
+// double. A cosine argument of 2^63 or more gives c = 0.
+//   FunctionXY(0, 0) == 1
+double FunctionXY(double x, double y);
+
+// The rectangle of the x-y plane over which the surface is drawn; zero until
+// the first Start.
+struct TBounds {
+    double BoundX1 = 0;
+    double BoundX2 = 0;
+    double BoundY1 = 0;
+    double BoundY2 = 0;
+};
+
+// What the window around the run does at its two moments. Either may be empty.
+struct TRunHooks {
+    std::function<void()> ShowView; // make the view window visible, before the raster is cleared
+    // After every curve: put the raster on screen and let pending events run.
+    // Returning false ends the run there, quietly (a newer Start took over, or
+    // the program is closing).
+    std::function<bool()> CurveDone;
+};
+
+// The sample count of every curve in drawing order, for reports; a curve that
+// a failure interrupted counts too.
+struct TRunRecord {
+    std::vector<int> RedCounts;
+    std::vector<int> GreenCounts;
+};
+
+// Draws the mesh: the view is shown and cleared to white, the picture window
+// mapped, then the red curves along y (one per sampled x), then the green ones
+// along x (one per sampled y), each a polyline through its samples.
+//
+// The cursor advances by repeated addition of a step of (upper - lower) * 0.01,
+// each sum rounded to double, and a curve or family ends once the cursor is
+// past its upper bound: [-2.5, 2.5] gives 101 samples, the last 2.4999999999999987;
+// [-2, 2] gives 100. A reversed side gives a single sample or curve. A cursor
+// that stops advancing (equal bounds make a zero step) ends its loop after the
+// current pass, and no curve takes more samples than Points holds.
+//
+// Failures of the primitives (EMathError) leave the run where they happen; what
+// was drawn stays in the raster.
+void DrawingRun(TDrawing3D &drawing, const TBounds &bounds, const TRunHooks &hooks = {},
+                TRunRecord *record = nullptr);

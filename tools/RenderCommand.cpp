@@ -1,0 +1,191 @@
+#include "RenderCommand.h"
+
+#include "ImageFile.h"
+
+#include <charconv>
+#include <fstream>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kImageWidth = 600;
+constexpr int kImageHeight = 500;
+
+constexpr const char *kUsage =
+    "usage: graph3d-render [-o FILE] [--json REPORT] [T1 ... T14]\n"
+    "Draws the mesh of one Start, as the program's view window would show it, into FILE\n"
+    "(default graph3d.png; .png, .ppm or .bmp). T1 ... T14 are the control panel's fields in\n"
+    "order (EditI1 EditI2 EditJ1 EditJ2 EditK1 EditK2 EditX1 EditX2 EditY1 EditY2\n"
+    "EditBoundX1 EditBoundX2 EditBoundY1 EditBoundY2); without them, the fields' defaults.\n"
+    "Texts may begin with '-'; every argument after '--' is a text.\n"
+    "  -o FILE        the picture file\n"
+    "  --json REPORT  also write an account of the Start as JSON\n"
+    "  -h, --help     this text\n"
+    "Exit status: 0 drawn, 1 the Start failed (its message on stderr), 2 wrong usage.\n";
+
+void AppendDouble(std::string &out, double v)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(buffer, result.ptr);
+}
+
+void AppendString(std::string &out, std::string_view s)
+{
+    out += '"';
+    for (const char c : s) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendCounts(std::string &out, const std::vector<int> &counts)
+{
+    out += '[';
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (i)
+            out += ", ";
+        out += std::to_string(counts[i]);
+    }
+    out += ']';
+}
+
+struct TArguments {
+    std::string Output = "graph3d.png";
+    std::string Report;
+    std::vector<std::string> Texts;
+    bool Help = false;
+};
+
+// Returns an error line, or nothing when the arguments make sense.
+std::optional<std::string> ParseArguments(int argc, const char *const *argv, TArguments &args)
+{
+    bool textsOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (textsOnly) {
+            args.Texts.emplace_back(a);
+        } else if (a == "--") {
+            textsOnly = true;
+        } else if (a == "-h" || a == "--help") {
+            args.Help = true;
+        } else if (a == "-o" || a == "--json") {
+            if (i + 1 == argc)
+                return std::string(a) + " needs a file name";
+            (a == "-o" ? args.Output : args.Report) = argv[++i];
+        } else if (a.size() > 2 && a.substr(0, 2) == "--") {
+            return "unknown option " + std::string(a) + " (put texts that begin with -- after --)";
+        } else {
+            args.Texts.emplace_back(a); // "-0.6" and friends are texts
+        }
+    }
+    if (!args.Texts.empty() && args.Texts.size() != static_cast<std::size_t>(kEntryCount))
+        return "expected 0 or 14 texts, got " + std::to_string(args.Texts.size());
+    if (!ImageFormatFor(args.Output))
+        return "cannot tell the picture format of " + args.Output + " (use .png, .ppm or .bmp)";
+    return std::nullopt;
+}
+
+} // namespace
+
+void PrepareFreshView(TDrawing3D &drawing)
+{
+    drawing.Bitmap.SetSize(kImageWidth, kImageHeight);
+    drawing.ClearImage(255, 255, 255);
+}
+
+TStartOutcome PerformStart(const std::array<std::string, kEntryCount> &texts, TDrawing3D &drawing,
+                           TBounds &bounds, const TRunHooks &hooks)
+{
+    TStartOutcome outcome;
+    try {
+        outcome.Stage = "read";
+        ReadParameters(texts, drawing, bounds);
+        outcome.Stage = "run";
+        DrawingRun(drawing, bounds, hooks, &outcome.Record);
+        outcome.Stage = nullptr;
+    } catch (const EMathError &failure) {
+        outcome.Error = failure.what();
+    }
+    return outcome;
+}
+
+std::string StartReportJson(const TStartOutcome &outcome, const TDrawing3D &drawing, const TBounds &bounds)
+{
+    std::string out = "{\"error\": ";
+    if (outcome.Error)
+        AppendString(out, *outcome.Error);
+    else
+        out += "null";
+    out += ", \"stage\": ";
+    if (outcome.Stage)
+        AppendString(out, outcome.Stage);
+    else
+        out += "null";
+    out += ", \"stored\": {";
+    const auto stored = StoredEntries(drawing, bounds);
+    for (int i = 0; i < kEntryCount; ++i) {
+        if (i)
+            out += ", ";
+        AppendString(out, kEntryNames[i]);
+        out += ": ";
+        AppendDouble(out, stored[i]);
+    }
+    out += "}, \"StepX\": ";
+    AppendDouble(out, drawing.StepX);
+    out += ", \"StepY\": ";
+    AppendDouble(out, drawing.StepY);
+    out += ", \"red_counts\": ";
+    AppendCounts(out, outcome.Record.RedCounts);
+    out += ", \"green_counts\": ";
+    AppendCounts(out, outcome.Record.GreenCounts);
+    out += "}\n";
+    return out;
+}
+
+int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostream &err)
+{
+    TArguments args;
+    if (const auto problem = ParseArguments(argc, argv, args)) {
+        err << "graph3d-render: " << *problem << " (see --help)\n";
+        return 2;
+    }
+    if (args.Help) {
+        out << kUsage;
+        return 0;
+    }
+    std::array<std::string, kEntryCount> texts;
+    for (int i = 0; i < kEntryCount; ++i)
+        texts[i] = args.Texts.empty() ? kEntryDefaults[i] : args.Texts[i];
+
+    static TDrawing3D drawing; // large (Points): keep it off the stack
+    drawing = TDrawing3D{};
+    TBounds bounds;
+    PrepareFreshView(drawing);
+    const TStartOutcome outcome = PerformStart(texts, drawing, bounds);
+
+    int status = outcome.Error ? 1 : 0;
+    if (outcome.Error)
+        err << BoxText(*outcome.Error) << '\n';
+    // A failure while reading leaves the view untouched: nothing to write.
+    if (!outcome.Error || std::string_view(outcome.Stage) != "read") {
+        std::string problem;
+        if (!WriteImage(drawing.Bitmap, args.Output, *ImageFormatFor(args.Output), problem)) {
+            err << "graph3d-render: " << problem << '\n';
+            status = 2;
+        }
+    }
+    if (!args.Report.empty()) {
+        std::ofstream report(args.Report, std::ios::binary);
+        report << StartReportJson(outcome, drawing, bounds);
+        if (!report.flush()) {
+            err << "graph3d-render: cannot write " << args.Report << '\n';
+            status = 2;
+        }
+    }
+    return status;
+}
