@@ -1,0 +1,219 @@
+// graph3d-render: arguments, exit status, the files it writes, its report.
+#include "Entry.h"
+#include "RasterTestUtil.h"
+#include "RenderCommand.h"
+#include "Surface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("graph3d-render-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int Run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "graph3d-render");
+        std::vector<const char *> argv;
+        for (const auto &a : args)
+            argv.push_back(a.c_str());
+        out.str("");
+        err.str("");
+        return RenderMain(static_cast<int>(argv.size()), argv.data(), out, err);
+    }
+    std::string Path(const char *name) const { return (dir / name).string(); }
+
+    // The pixels of a P6 file this tool wrote, as a raster.
+    static TRaster ReadPpm(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, max = 0;
+        in >> magic >> w >> h >> max;
+        in.get();
+        TRaster r;
+        r.SetSize(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                char rgb[3];
+                in.read(rgb, 3);
+                uint8_t *p = r.ScanLine(y) + 3 * x;
+                p[0] = static_cast<uint8_t>(rgb[2]);
+                p[1] = static_cast<uint8_t>(rgb[1]);
+                p[2] = static_cast<uint8_t>(rgb[0]);
+            }
+        EXPECT_TRUE(in.good()) << path;
+        EXPECT_EQ(magic, "P6");
+        return r;
+    }
+
+    static std::string ReadFile(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir;
+    std::ostringstream out, err;
+};
+
+std::vector<std::string> Texts(std::initializer_list<const char *> texts)
+{
+    return {texts.begin(), texts.end()};
+}
+
+std::vector<std::string> Cat(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(RenderTest, DefaultsGiveTheCoreRunsPicture)
+{
+    ASSERT_EQ(Run({"-o", Path("d.ppm")}), 0) << err.str();
+    auto d = std::make_unique<TDrawing3D>();
+    TBounds b;
+    PrepareFreshView(*d);
+    std::array<std::string, kEntryCount> texts;
+    for (int i = 0; i < kEntryCount; ++i)
+        texts[i] = kEntryDefaults[i];
+    ReadParameters(texts, *d, b);
+    DrawingRun(*d, b);
+    const TRaster written = ReadPpm(Path("d.ppm"));
+    EXPECT_EQ(written.Width(), 600);
+    EXPECT_EQ(written.Height(), 500);
+    EXPECT_EQ(RasterHash(written), RasterHash(d->Bitmap));
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(RenderTest, TextsMayStartWithMinusBeforeOrAfterTheOptions)
+{
+    const auto defaults = Texts({"-0.6", "-0.6", "1", "0", "0", "1", "-4.5", "4.5", "-2", "2", "-2.5", "2.5", "-2.5", "2.5"});
+    ASSERT_EQ(Run({"-o", Path("a.ppm")}), 0);
+    ASSERT_EQ(Run(Cat({"-o", Path("b.ppm")}, defaults)), 0) << err.str();
+    ASSERT_EQ(Run(Cat(Cat({"--"}, defaults), {})), 0) << err.str(); // default file name, in the cwd
+    fs::remove("graph3d.png");
+    ASSERT_EQ(Run(Cat(Cat(defaults, {"-o"}), {Path("c.ppm")})), 0) << err.str();
+    EXPECT_EQ(ReadFile(Path("a.ppm")), ReadFile(Path("b.ppm")));
+    EXPECT_EQ(ReadFile(Path("a.ppm")), ReadFile(Path("c.ppm")));
+}
+
+TEST_F(RenderTest, FormatsByExtension)
+{
+    ASSERT_EQ(Run({"-o", Path("m.png")}), 0);
+    ASSERT_EQ(Run({"-o", Path("m.BMP")}), 0);
+    const std::string png = ReadFile(Path("m.png"));
+    const std::string bmp = ReadFile(Path("m.BMP"));
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(bmp.size(), 54u + 1800u * 500u);
+}
+
+TEST_F(RenderTest, FailureInTheRunWritesTheRasterAsItStood)
+{
+    EXPECT_EQ(Run({"-o", Path("x.ppm"), "--json", Path("x.json"), "0", "0", "0", "0", "0", "0", "1", "1", "0", "1",
+                   "0", "1", "0", "1"}),
+              1);
+    EXPECT_EQ(err.str(), "Floating point division by zero.\n");
+    EXPECT_TRUE(LitPixels(ReadPpm(Path("x.ppm"))).empty()) << "a white raster";
+    const std::string json = ReadFile(Path("x.json"));
+    EXPECT_NE(json.find("\"error\": \"Floating point division by zero\", \"stage\": \"run\""), std::string::npos)
+        << json;
+}
+
+TEST_F(RenderTest, FailureWhileReadingWritesNoPicture)
+{
+    EXPECT_EQ(Run({"-o", Path("y.ppm"), "--json", Path("y.json"), "--", "-0.6", "-0.6", "1", "0", "0", "1", "-4.5",
+                   "4.5", "1e39", "2", "-2.5", "2.5", "-2.5", "2.5"}),
+              1);
+    EXPECT_EQ(err.str(), "Floating point overflow.\n");
+    EXPECT_FALSE(fs::exists(Path("y.ppm")));
+    const std::string json = ReadFile(Path("y.json"));
+    EXPECT_NE(json.find("\"stage\": \"read\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"EditX2\": 4.5, \"EditY1\": 0, \"EditY2\": 0"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"StepX\": 0, \"StepY\": 0, \"red_counts\": [], \"green_counts\": []"), std::string::npos)
+        << json;
+}
+
+TEST_F(RenderTest, ReportOfTheDefaults)
+{
+    ASSERT_EQ(Run({"-o", Path("d.png"), "--json", Path("d.json")}), 0);
+    const std::string json = ReadFile(Path("d.json"));
+    EXPECT_EQ(json.rfind("{\"error\": null, \"stage\": null, \"stored\": {\"EditI1\": -0.6000000000003638, ", 0), 0u)
+        << json;
+    EXPECT_NE(json.find("\"EditBoundY2\": 2.5}, \"StepX\": 0.05, \"StepY\": 0.05, \"red_counts\": [101, 101, "),
+              std::string::npos);
+    std::string counts = "[101";
+    for (int i = 1; i < 101; ++i)
+        counts += ", 101";
+    counts += "]";
+    EXPECT_NE(json.find("\"green_counts\": " + counts + "}"), std::string::npos);
+}
+
+TEST_F(RenderTest, EmptyArgumentIsAnEmptyField)
+{
+    ASSERT_EQ(Run({"-o", Path("e.ppm"), "--json", Path("e.json"), "", "-0.6", "1", "0", "0", "1", "-4.5", "4.5", "-2",
+                   "2", "-2.5", "2.5", "-2.5", "2.5"}),
+              0);
+    EXPECT_NE(ReadFile(Path("e.json")).find("\"EditI1\": 0, "), std::string::npos);
+}
+
+TEST_F(RenderTest, WrongUsage)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char *says;
+    } rows[] = {
+        {{"1", "2", "3"}, "expected 0 or 14 texts, got 3"},
+        {{"--frob"}, "unknown option --frob"},
+        {{"-o"}, "-o needs a file name"},
+        {{"-o", "picture.gif"}, "cannot tell the picture format"},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(Run(r.args), 2) << r.says;
+        EXPECT_NE(err.str().find(r.says), std::string::npos) << err.str();
+        const std::string said = err.str();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one line: " << said;
+    }
+    EXPECT_EQ(Run({"-o", Path("no/such/dir/x.png")}), 2);
+    EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+}
+
+TEST_F(RenderTest, Help)
+{
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_NE(out.str().find("usage: graph3d-render"), std::string::npos);
+    EXPECT_EQ(Run({"-h"}), 0);
+}
+
+TEST_F(RenderTest, TheProgramItself)
+{
+    const std::string command = std::string(GRAPH3D_RENDER) + " -o " + Path("p.png") + " 0 0 0 0 0 0 1 1 0 1 0 1 0 1 2>" +
+                                Path("stderr.txt");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadFile(Path("stderr.txt")), "Floating point division by zero.\n");
+    EXPECT_TRUE(fs::exists(Path("p.png")));
+}
+
+} // namespace

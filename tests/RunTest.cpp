@@ -1,0 +1,257 @@
+// The surface and the drawing run: sample counts, families, failures, the picture.
+#include "Entry.h"
+#include "RasterTestUtil.h"
+#include "Surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Texts = std::array<std::string, kEntryCount>;
+
+Texts Defaults()
+{
+    Texts t;
+    for (int i = 0; i < kEntryCount; ++i)
+        t[i] = kEntryDefaults[i];
+    return t;
+}
+
+// The domain fields take the texts of [x1, x2] x [y1, y2]; the rest stay default.
+Texts WithDomain(const char *x1, const char *x2, const char *y1, const char *y2)
+{
+    Texts t = Defaults();
+    t[10] = x1;
+    t[11] = x2;
+    t[12] = y1;
+    t[13] = y2;
+    return t;
+}
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override { Blank(*d, 600, 500); }
+
+    // One Start: read the texts, then run; failures are kept for the test.
+    void Start(const Texts &texts)
+    {
+        ReadParameters(texts, *d, bounds);
+        try {
+            DrawingRun(*d, bounds, hooks, &record);
+        } catch (const EMathError &e) {
+            failure = e.what();
+        }
+    }
+
+    std::unique_ptr<TDrawing3D> d = std::make_unique<TDrawing3D>();
+    TBounds bounds;
+    TRunHooks hooks;
+    TRunRecord record;
+    std::string failure;
+};
+
+std::vector<int> Repeat(int count, int times)
+{
+    return std::vector<int>(static_cast<std::size_t>(times), count);
+}
+
+TEST(FunctionXY, Values)
+{
+    EXPECT_EQ(FunctionXY(0, 0), 1);
+    EXPECT_NEAR(FunctionXY(0.5, -0.25), std::cos(1.125) * std::exp(-0.3125), 1e-16);
+    EXPECT_NEAR(FunctionXY(-2.5, 2.5), std::cos(37.5) * std::exp(-12.5), 1e-20);
+    EXPECT_EQ(FunctionXY(1e100, 0), 0) << "cosine argument past 2^63";
+    EXPECT_EQ(FunctionXY(std::ldexp(1.0, 31), 0), 0) << "4x^2 = 2^64";
+    EXPECT_EQ(FunctionXY(0, 1e19), 0);
+}
+
+TEST_F(RunTest, DefaultEntriesDraw101CurvesOf101Samples)
+{
+    int curves = 0;
+    hooks.CurveDone = [&] { return ++curves, true; };
+    Start(Defaults());
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(record.RedCounts, Repeat(101, 101));
+    EXPECT_EQ(record.GreenCounts, Repeat(101, 101));
+    EXPECT_EQ(curves, 202) << "the hook follows every curve";
+    EXPECT_EQ(d->StepX, 0.05);
+    EXPECT_EQ(d->ColorG, 180) << "the run ends in green";
+}
+
+TEST_F(RunTest, LastSampleOfMinusTwoPointFiveToTwoPointFive)
+{
+    Start(Defaults());
+    // The last green curve's samples are along x at the last y; Points keeps them.
+    EXPECT_EQ(d->Points[100].x, 2.4999999999999987);
+    EXPECT_EQ(d->Points[0].x, -2.5);
+    EXPECT_GT(d->CurX, 2.5);
+}
+
+TEST_F(RunTest, SampleCountsOfOtherSides)
+{
+    const struct {
+        const char *lower, *upper;
+        int samples;
+    } rows[] = {
+        {"-2.5", "2.5", 101},
+        {"-2", "2", 100}, // the cursor goes from 1.9600000000000024 to 2.000000000000002
+        {"-1", "2.2", 101},
+        {"0", "1", 100},  // last sample 0.9900000000000007
+    };
+    for (const auto &r : rows) {
+        record = {};
+        Start(WithDomain(r.lower, r.upper, r.lower, r.upper));
+        EXPECT_EQ(record.RedCounts, Repeat(r.samples, r.samples)) << r.lower << " " << r.upper;
+        EXPECT_EQ(record.GreenCounts, Repeat(r.samples, r.samples)) << r.lower << " " << r.upper;
+    }
+}
+
+TEST_F(RunTest, TheStepsConstantIsExtendedPrecision)
+{
+    // With the double 0.01 the side [-1, 2.2] would get 100 samples: count them.
+    const double lower = ReadEntry("-1");
+    const double upper = ReadEntry("2.2");
+    const double doubleStep = static_cast<double>((static_cast<long double>(upper) - lower) * 0.01);
+    int n = 0;
+    for (double c = lower; c <= upper; c = static_cast<double>(static_cast<long double>(c) + doubleStep))
+        ++n;
+    EXPECT_EQ(n, 100);
+    Start(WithDomain("-1", "2.2", "-1", "2.2"));
+    EXPECT_NE(d->StepX, doubleStep);
+    EXPECT_EQ(record.RedCounts.front(), 101);
+}
+
+TEST_F(RunTest, ReversedSides)
+{
+    Start(WithDomain("2.5", "-2.5", "-2.5", "2.5"));
+    EXPECT_EQ(record.RedCounts, Repeat(101, 1)) << "one red curve, at x = BoundX1";
+    EXPECT_EQ(record.GreenCounts, Repeat(1, 101)) << "single-sample green curves";
+    record = {};
+    Start(WithDomain("-2.5", "2.5", "2.5", "-2.5"));
+    EXPECT_EQ(record.RedCounts, Repeat(1, 101));
+    EXPECT_EQ(record.GreenCounts, Repeat(101, 1));
+}
+
+TEST_F(RunTest, EqualSidesEndInsteadOfRepeating)
+{
+    // A zero step would never carry the cursor past its bound.
+    Start(WithDomain("1", "1", "-2.5", "2.5"));
+    EXPECT_EQ(record.RedCounts, Repeat(101, 1)) << "one red curve at x = 1";
+    EXPECT_EQ(record.GreenCounts, Repeat(1, 101));
+    EXPECT_EQ(d->Points[0].x, 1);
+    EXPECT_FALSE(LitPixels(d->Bitmap).empty());
+
+    record = {};
+    Start(WithDomain("-2.5", "2.5", "1", "1.0000000000001")); // equal once rounded to 40 bits
+    EXPECT_EQ(record.RedCounts, Repeat(1, 101));
+    EXPECT_EQ(record.GreenCounts, Repeat(101, 1));
+
+    record = {};
+    Start(WithDomain("0", "0", "0", "0"));
+    EXPECT_EQ(record.RedCounts, Repeat(1, 1));
+    EXPECT_EQ(record.GreenCounts, Repeat(1, 1));
+    EXPECT_TRUE(LitPixels(d->Bitmap).empty());
+}
+
+TEST_F(RunTest, HookCanEndTheRun)
+{
+    int curves = 0;
+    hooks.CurveDone = [&] { return ++curves < 3; };
+    Start(Defaults());
+    EXPECT_EQ(curves, 3);
+    EXPECT_EQ(record.RedCounts.size(), 3u);
+    EXPECT_TRUE(record.GreenCounts.empty());
+}
+
+TEST_F(RunTest, ShowComesBeforeTheClear)
+{
+    d->DrawLine({0, 0}, {10, 0}, 1, 2, 3);
+    bool sawOldPicture = false;
+    hooks.ShowView = [&] { sawOldPicture = PixelAt(d->Bitmap, 5, 0) == (TRgb{1, 2, 3}); };
+    Start(Defaults());
+    EXPECT_TRUE(sawOldPicture);
+}
+
+TEST_F(RunTest, EqualPictureEdgesFailAfterClearing)
+{
+    d->DrawLine({0, 0}, {10, 0}, 1, 2, 3);
+    Texts t = Defaults();
+    t[6] = "1";
+    t[7] = "1";
+    bool shown = false;
+    hooks.ShowView = [&] { shown = true; };
+    Start(t);
+    EXPECT_EQ(failure, "Floating point division by zero");
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(LitPixels(d->Bitmap).empty()) << "cleared to white, nothing drawn";
+    EXPECT_TRUE(record.RedCounts.empty());
+}
+
+TEST_F(RunTest, PixelsBeyond32BitsStopTheRunAndKeepWhatWasDrawn)
+{
+    // i' = (1, 0), j' = (0, 1): the first red curve, at x = 0, is the column
+    // 300 from y = -1 (row 375) to its last sample y = 0.9800000000000012
+    // (row 127.49999999999985, so 127); the second, at x = 1e8, maps to column 6.7e9.
+    Texts t = {"1", "0", "0", "1", "0", "0", "-4.5", "4.5", "-2", "2", "0", "1e10", "-1", "1"};
+    int curves = 0;
+    hooks.CurveDone = [&] { return ++curves, true; };
+    Start(t);
+    EXPECT_EQ(failure, "Invalid floating point operation");
+    EXPECT_EQ(record.RedCounts, Repeat(100, 2)) << "the interrupted curve counts";
+    EXPECT_TRUE(record.GreenCounts.empty());
+    EXPECT_EQ(curves, 1);
+    const auto lit = LitPixels(d->Bitmap);
+    EXPECT_EQ(lit.size(), 249u);
+    EXPECT_TRUE(lit.count({300, 127}) && lit.count({300, 375}));
+    EXPECT_EQ(PixelAt(d->Bitmap, 300, 250), kRed);
+}
+
+TEST_F(RunTest, DefaultPicture)
+{
+    Start(Defaults());
+    const TRaster &r = d->Bitmap;
+    // The peak, f(0, 0) = 1, at picture point (0, 1): pixel (300, 125).
+    EXPECT_EQ(PixelAt(r, 300, 125), kGreen);
+    // Only the two mesh colours on white.
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x) {
+            const TRgb c = PixelAt(r, x, y);
+            ASSERT_TRUE(c == kWhite || c == kRed || c == kGreen) << x << "," << y;
+        }
+    // Every vertex of the mesh, worked out here in plain doubles, lies on or
+    // next to a lit pixel.
+    int checked = 0;
+    for (int i = 0; i <= 100; ++i)
+        for (int j = 0; j <= 100; ++j) {
+            const double x = -2.5 + 0.05 * i;
+            const double y = -2.5 + 0.05 * j;
+            const double z = std::cos(4 * x * x + 2 * y * y) * std::exp(-x * x - y * y);
+            const double px = (-0.6 * x + y) * 600 / 9 + 300;
+            const double py = 250 - 125 * (-0.6 * x + z);
+            const int cx = static_cast<int>(std::lround(px));
+            const int cy = static_cast<int>(std::lround(py));
+            bool lit = false;
+            for (int ox = -1; ox <= 1; ++ox)
+                for (int oy = -1; oy <= 1; ++oy)
+                    lit = lit || !(PixelAt(r, cx + ox, cy + oy) == kWhite);
+            ASSERT_TRUE(lit) << "vertex " << i << "," << j;
+            ++checked;
+        }
+    EXPECT_EQ(checked, 101 * 101);
+    // The outline: the corner (-2.5, -2.5) lands at (-1, 1.5), pixel (233, 62).
+    EXPECT_FALSE(PixelAt(r, 233, 62) == kWhite);
+}
+
+TEST_F(RunTest, DefaultPictureBits)
+{
+    // Guards every pixel of the default mesh, once the checks above hold.
+    Start(Defaults());
+    EXPECT_EQ(RasterHash(d->Bitmap), 0x5c538f2794b2333aull) << std::hex << RasterHash(d->Bitmap);
+}
+
+} // namespace
