@@ -1,0 +1,32 @@
+# Sourced by the scripts here: make sure the Debian packages a step needs are
+# installed. As root they are installed; otherwise the command is printed and
+# the script stops.
+need_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || {
+            echo "apt-get install failed for: ${missing[*]}" >&2
+            exit 1
+        }
+    else
+        echo "Missing packages. Install them with:" >&2
+        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+# What building the program needs.
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev zlib1g-dev)
+# What the tests need on top (fonts for the offscreen window tests).
+TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core)
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
