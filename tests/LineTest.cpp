@@ -69,6 +69,18 @@ TEST_F(LineTest, LightsTheListedPixelsFromEitherEnd)
     }
 }
 
+// A cursor that remembers where it lit and what the walk decided on.
+struct TTraceCursor {
+    int x = 0, y = 0;
+    std::vector<std::pair<int, int>> lit;
+    std::vector<int> errors;
+    void Start(int sx, int sy) { x = sx, y = sy; }
+    void Right() { ++x; }
+    void Vertical(int sy) { y += sy; }
+    void Decide(int e) { errors.push_back(e); }
+    void Plot() { lit.emplace_back(x, y); }
+};
+
 TEST(LineWalk, ErrorBeforeEachDecision)
 {
     struct {
@@ -81,13 +93,11 @@ TEST(LineWalk, ErrorBeforeEachDecision)
         {{0, 2}, {5, 0}, {-1, 3, -3, 1, -5}},
     };
     for (const auto &c : cases) {
-        std::vector<int> errors;
-        std::vector<std::pair<int, int>> order;
-        WalkLine(c.a, c.b, [&](int x, int y) { order.emplace_back(x, y); },
-                 [&](int e) { errors.push_back(e); });
-        EXPECT_EQ(errors, c.errors);
-        EXPECT_EQ(order.front(), std::make_pair(c.a.x, c.a.y)) << "starts at the left end";
-        EXPECT_EQ(order.back(), std::make_pair(c.b.x, c.b.y)) << "ends exactly on the right end";
+        TTraceCursor t;
+        WalkLine(c.a, c.b, t);
+        EXPECT_EQ(t.errors, c.errors);
+        EXPECT_EQ(t.lit.front(), std::make_pair(c.a.x, c.a.y)) << "starts at the left end";
+        EXPECT_EQ(t.lit.back(), std::make_pair(c.b.x, c.b.y)) << "ends exactly on the right end";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,31 @@ TEST(FunctionXY, Values)
     EXPECT_EQ(FunctionXY(1e100, 0), 0) << "cosine argument past 2^63";
     EXPECT_EQ(FunctionXY(std::ldexp(1.0, 31), 0), 0) << "4x^2 = 2^64";
     EXPECT_EQ(FunctionXY(0, 1e19), 0);
+}
+
+TEST(SurfaceGrid, GivesFunctionXYsDoublesExactly)
+{
+    // Grids as the cursor walks them, over small, ordinary, large and lopsided sides.
+    const struct {
+        double x1, x2, y1, y2;
+    } sides[] = {{-2.5, 2.5, -2.5, 2.5}, {-1, 2.2000000000007276, -2, 2}, {0, 1e-3, -1e-20, 1e-20},
+                 {-40, 40, -3, 3},       {1e5, 1.0001e5, -7, 7},          {-1e12, 1e12, 0, 1},
+                 {-3e9, -2.9e9, 5, 6},   {0.123, 0.987, -0.5, 0.25}};
+    std::vector<double> z(128 * 128);
+    int points = 0;
+    for (const auto &s : sides) {
+        std::vector<double> xs, ys;
+        const double sx = (s.x2 - s.x1) / 100, sy = (s.y2 - s.y1) / 100;
+        for (int k = 0; k <= 100; ++k) {
+            xs.push_back(s.x1 + k * sx);
+            ys.push_back(s.y1 + k * sy);
+        }
+        SurfaceGrid(xs.data(), 101, ys.data(), 101, z.data(), 128);
+        for (int i = 0; i <= 100; ++i)
+            for (int j = 0; j <= 100; ++j, ++points)
+                ASSERT_EQ(z[i * 128 + j], FunctionXY(xs[i], ys[j])) << xs[i] << ", " << ys[j];
+    }
+    EXPECT_EQ(points, 8 * 101 * 101);
 }
 
 TEST_F(RunTest, DefaultEntriesDraw101CurvesOf101Samples)
@@ -245,6 +271,68 @@ TEST_F(RunTest, DefaultPicture)
     EXPECT_EQ(checked, 101 * 101);
     // The outline: the corner (-2.5, -2.5) lands at (-1, 1.5), pixel (233, 62).
     EXPECT_FALSE(PixelAt(r, 233, 62) == kWhite);
+}
+
+// The grid run against the plain one: same pixels, same fields, same counts,
+// same failure, for a spread of entries.
+TEST(GridRun, EqualsThePlainRun)
+{
+    std::vector<Texts> cases = {
+        Defaults(),
+        WithDomain("2.5", "-2.5", "-2.5", "2.5"),
+        WithDomain("1", "1", "-2", "2"),
+        WithDomain("0", "0", "0", "0"),
+        WithDomain("-1", "2.2", "-2", "2"),
+        WithDomain("-1e-30", "1e-30", "3", "3.5"),
+        {"1", "0", "0", "1", "0", "0", "-4.5", "4.5", "-2", "2", "0", "1e10", "-1", "1"}, // fails on curve 2
+        {"0", "0", "0", "0", "0", "0", "1", "1", "0", "1", "0", "1", "0", "1"},             // fails before drawing
+        {"-0.6", "-0.6", "1", "0", "0", "1", "4.5", "-4.5", "2", "-2", "-2.5", "2.5", "-2.5", "2.5"},
+        {"1e20", "3", "1", "0", "0", "1", "-4.5", "4.5", "-2", "2", "-2.5", "2.5", "-2.5", "2.5"},
+    };
+    // And a reproducible spread of projections, windows and domains.
+    uint64_t seed = 12345;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + static_cast<int>((seed >> 33) % static_cast<uint64_t>(hi - lo + 1));
+    };
+    for (int c = 0; c < 60; ++c) {
+        Texts t;
+        for (int i = 0; i < kEntryCount; ++i)
+            t[i] = std::to_string(next(-40, 40) / 10.0);
+        cases.push_back(t);
+    }
+    for (const Texts &t : cases) {
+        auto a = std::make_unique<TDrawing3D>();
+        auto b = std::make_unique<TDrawing3D>();
+        Blank(*a, 600, 500);
+        Blank(*b, 600, 500);
+        TBounds ba, bb;
+        ReadParameters(t, *a, ba);
+        ReadParameters(t, *b, bb);
+        TRunRecord ra, rb;
+        std::string fa, fb;
+        int ca = 0, cb = 0;
+        try {
+            DrawingRun(*a, ba, {nullptr, [&] { return ++ca, true; }}, &ra);
+        } catch (const EMathError &e) {
+            fa = e.what();
+        }
+        try {
+            DrawingRunDirect(*b, bb, {nullptr, [&] { return ++cb, true; }}, &rb);
+        } catch (const EMathError &e) {
+            fb = e.what();
+        }
+        const std::string which = t[0] + " " + t[6] + " " + t[10] + " " + t[11] + " " + t[12] + " " + t[13];
+        EXPECT_EQ(fa, fb) << which;
+        EXPECT_EQ(ca, cb) << which;
+        EXPECT_EQ(ra.RedCounts, rb.RedCounts) << which;
+        EXPECT_EQ(ra.GreenCounts, rb.GreenCounts) << which;
+        EXPECT_EQ(RasterHash(a->Bitmap), RasterHash(b->Bitmap)) << which;
+        EXPECT_EQ(a->CurX, b->CurX) << which;
+        EXPECT_EQ(a->CurY, b->CurY) << which;
+        EXPECT_EQ(a->ColorG, b->ColorG) << which;
+        EXPECT_EQ(std::memcmp(a->Points, b->Points, sizeof a->Points), 0) << which;
+    }
 }
 
 TEST_F(RunTest, DefaultPictureBits)

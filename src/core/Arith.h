@@ -45,14 +45,21 @@ std::string ApplicationTitle(std::string_view programPath);
 // A result outside the 32-bit range (or a NaN) is an invalid operation.
 //   RoundToInt32(2.5L) == 2   RoundToInt32(3.5L) == 4   RoundToInt32(-2.5L) == -2
 //   RoundToInt32(2147483647.5L) raises "Invalid floating point operation"
-inline int32_t RoundToInt32(long double v)
+inline bool TryRoundToInt32(long double v, int32_t &out)
 {
     // llrintl compiles to a single fistp under the default round-to-nearest mode;
     // out-of-range values and NaN give the "integer indefinite" INT64_MIN.
     const long long r = __builtin_llrintl(v);
-    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
+    out = static_cast<int32_t>(r);
+    return r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max();
+}
+
+inline int32_t RoundToInt32(long double v)
+{
+    int32_t r;
+    if (!TryRoundToInt32(v, r))
         RaiseMathError(kInvalidOperation);
-    return static_cast<int32_t>(r);
+    return r;
 }
 
 // Puts the floating-point unit in the mode the arithmetic above assumes:

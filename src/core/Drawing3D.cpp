@@ -27,18 +27,8 @@ void TDrawing3D::DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G
     const int H = Bitmap.Height();
     if (P1.x < 0 || P1.x >= W || P1.y < 0 || P1.y >= H || P2.x < 0 || P2.x >= W || P2.y < 0 || P2.y >= H)
         return;
-    uint8_t *row = nullptr;
-    int rowY = -1;
-    WalkLine(P1, P2, [&](int x, int y) {
-        if (y != rowY) { // the row's address changes only when the walk enters another row
-            row = Bitmap.ScanLine(y);
-            rowY = y;
-        }
-        uint8_t *p = row + 3 * x;
-        p[0] = B;
-        p[1] = G;
-        p[2] = R;
-    });
+    TRasterCursor cursor(Bitmap, R, G, B);
+    WalkLine(P1, P2, cursor);
 }
 
 static double Quotient(long double numerator, long double denominator)
@@ -58,17 +48,25 @@ void TDrawing3D::SetWindow(double X1, double X2, double Y1, double Y2)
 
 TPoint2D TDrawing3D::Project(const TPoint3D &P) const
 {
-    const long double x = P.x;
-    const long double y = P.y;
-    const long double z = P.z;
-    return {StoreDouble(I1 * x + J1 * y + K1 * z), StoreDouble(I2 * x + J2 * y + K2 * z)};
+    return {StoreDouble(ProjectedX(P)), StoreDouble(ProjectedY(P))};
+}
+
+const char *TDrawing3D::PixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept
+{
+    TPoint2D p;
+    if (StoreOverflows(ProjectedX(P), p.x) || StoreOverflows(ProjectedY(P), p.y))
+        return kOverflow;
+    if (!TryRoundToInt32(PixelXValue(p.x), out.x) || !TryRoundToInt32(PixelYValue(p.y), out.y))
+        return kInvalidOperation;
+    return nullptr;
 }
 
 TScreenPoint TDrawing3D::ToPixel(const TPoint3D &P) const
 {
-    const TPoint2D p = Project(P);
-    const int32_t x = PixelX(p.x);
-    return {x, PixelY(p.y)};
+    TScreenPoint pixel;
+    if (const char *failure = PixelOf(P, pixel))
+        RaiseMathError(failure);
+    return pixel;
 }
 
 void TDrawing3D::DrawSegment(const TPoint3D &P, const TPoint3D &Q, uint8_t R, uint8_t G, uint8_t B)

@@ -55,8 +55,8 @@ public:
 
     // round(FactorX * X + ShiftX) and round(ShiftY - FactorY * Y), rounded from the
     // extended value with ties to even; beyond 32 bits is an invalid operation.
-    int32_t PixelX(double X) const { return RoundToInt32(FactorX * static_cast<long double>(X) + ShiftX); }
-    int32_t PixelY(double Y) const { return RoundToInt32(ShiftY - FactorY * static_cast<long double>(Y)); }
+    int32_t PixelX(double X) const { return RoundToInt32(PixelXValue(X)); }
+    int32_t PixelY(double Y) const { return RoundToInt32(PixelYValue(Y)); }
 
     // The parallel projection x * i' + y * j' + z * k', each coordinate rounded to double.
     //   i' = (-0.6, -0.6), j' = (1, 0), k' = (0, 1): (1, 0, 0) -> (-0.6, -0.6)
@@ -68,16 +68,36 @@ public:
     // Draws Pts[k]-Pts[k+1] for k = 0 .. Count-2, in order. A count below 2 draws nothing.
     void DrawPolyline(const TPoint3D *Pts, uint16_t Count, uint8_t R, uint8_t G, uint8_t B);
 
+    // The pixel of a space point: Project, then PixelX and PixelY. Returns the
+    // failure that this meets (its message), or nullptr with the pixel in out.
+    const char *PixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept;
+
 private:
+    long double PixelXValue(double X) const { return FactorX * static_cast<long double>(X) + ShiftX; }
+    long double PixelYValue(double Y) const { return ShiftY - FactorY * static_cast<long double>(Y); }
+    long double ProjectedX(const TPoint3D &P) const
+    {
+        return I1 * static_cast<long double>(P.x) + J1 * static_cast<long double>(P.y) + K1 * static_cast<long double>(P.z);
+    }
+    long double ProjectedY(const TPoint3D &P) const
+    {
+        return I2 * static_cast<long double>(P.x) + J2 * static_cast<long double>(P.y) + K2 * static_cast<long double>(P.z);
+    }
     TScreenPoint ToPixel(const TPoint3D &P) const;
 };
 
 // A stored result: the extended value rounded to double, where a finite value
 // too large for a double is an overflow.
+inline bool StoreOverflows(long double v, double &stored)
+{
+    stored = static_cast<double>(v);
+    return std::isinf(stored) && std::isfinite(v);
+}
+
 inline double StoreDouble(long double v)
 {
-    const double d = static_cast<double>(v);
-    if (std::isinf(d) && std::isfinite(v))
+    double d;
+    if (StoreOverflows(v, d))
         RaiseMathError(kOverflow);
     return d;
 }

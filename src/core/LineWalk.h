@@ -3,75 +3,107 @@
 
 #include "Raster.h"
 
+#include <cstdint>
 #include <utility>
 
-struct TNoTrace {
-    void operator()(int) const {}
-};
-
-// Calls plot(x, y) for each pixel of the segment P1-P2, both ends included,
-// starting from the left end (the ends are ordered by x, so P1-P2 and P2-P1
-// light the same pixels). Vertical, horizontal and 45-degree segments are
-// plotted directly; every other slope takes an error walk along its major
-// axis, and trace(e) sees the error just before each of the walk's decisions.
-// The minor axis moves only when e > 0, strictly: an error of zero stays put.
+// Walks the segment P1-P2 with a cursor, both ends included, starting from the
+// left end (the ends are ordered by x, so P1-P2 and P2-P1 light the same
+// pixels). Vertical, horizontal and 45-degree segments are plotted directly;
+// every other slope takes an error walk along its major axis. The minor axis
+// moves only when the error is above zero, strictly: an error of zero stays put.
 //
 //   (0,0)-(5,2): (0,0) (1,0) (2,1) (3,1) (4,2) (5,2); errors -1, 3, -3, 1, -5
 //   (0,0)-(4,2): (0,0) (1,0) (2,1) (3,1) (4,2);       errors 0, 4, 0, 4
 //
-// Both ends must lie inside the raster (DrawLine tests that first), which also
-// keeps the differences below far from integer overflow.
-template <class Plot, class Trace = TNoTrace>
-inline void WalkLine(TScreenPoint P1, TScreenPoint P2, Plot &&plot, Trace &&trace = Trace{})
+// The cursor is told where to start (Start), to move (Right, Vertical with +1
+// for down or -1 for up) and to light its pixel (Plot); Decide(e) sees the
+// error just before each of the walk's decisions. Both ends must lie inside
+// the raster (DrawLine tests that first), which also keeps the differences far
+// from integer overflow.
+template <class Cursor>
+inline void WalkLine(TScreenPoint P1, TScreenPoint P2, Cursor &c)
 {
     if (P2.x < P1.x)
         std::swap(P1, P2);
-    const int x1 = P1.x;
-    const int y1 = P1.y;
-    const int dx = P2.x - x1;
-    const int dy = P2.y - y1;
-    plot(x1, y1);
+    const int dx = P2.x - P1.x;
+    const int dy = P2.y - P1.y;
+    c.Start(P1.x, P1.y);
+    c.Plot();
     if (dx == 0) {
-        if (dy > 0)
-            for (int y = y1 + 1; y <= P2.y; ++y)
-                plot(x1, y);
-        else
-            for (int y = y1 - 1; y >= P2.y; --y)
-                plot(x1, y);
+        const int sy = dy > 0 ? 1 : -1;
+        for (int k = dy * sy; k > 0; --k) {
+            c.Vertical(sy);
+            c.Plot();
+        }
     } else if (dy == 0) {
-        for (int x = x1 + 1; x <= P2.x; ++x)
-            plot(x, y1);
-    } else if (dy == dx) {
-        for (int k = 1; k <= dx; ++k)
-            plot(x1 + k, y1 + k);
-    } else if (dy == -dx) {
-        for (int k = 1; k <= dx; ++k)
-            plot(x1 + k, y1 - k);
+        for (int k = dx; k > 0; --k) {
+            c.Right();
+            c.Plot();
+        }
+    } else if (dy == dx || dy == -dx) {
+        const int sy = dy > 0 ? 1 : -1;
+        for (int k = dx; k > 0; --k) {
+            c.Right();
+            c.Vertical(sy);
+            c.Plot();
+        }
     } else {
         const int sy = dy > 0 ? 1 : -1;
         const int ady = dy * sy;
-        const bool steep = ady > dx;
-        const int a = steep ? ady : dx; // along the major axis
-        const int b = steep ? dx : ady; // along the minor axis
-        int x = x1;
-        int y = y1;
-        int e = 2 * b - a;
-        for (int i = 0; i < a; ++i) {
-            trace(e);
-            if (steep)
-                y += sy;
-            else
-                ++x;
-            if (e > 0) {
-                if (steep)
-                    ++x;
-                else
-                    y += sy;
-                e += 2 * (b - a);
-            } else {
-                e += 2 * b;
+        if (ady > dx) { // steep: y is the major axis
+            const int a = ady, b = dx;
+            int e = 2 * b - a;
+            for (int k = a; k > 0; --k) {
+                c.Decide(e);
+                c.Vertical(sy);
+                if (e > 0) {
+                    c.Right();
+                    e += 2 * (b - a);
+                } else {
+                    e += 2 * b;
+                }
+                c.Plot();
             }
-            plot(x, y);
+        } else { // shallow: x is the major axis
+            const int a = dx, b = ady;
+            int e = 2 * b - a;
+            for (int k = a; k > 0; --k) {
+                c.Decide(e);
+                c.Right();
+                if (e > 0) {
+                    c.Vertical(sy);
+                    e += 2 * (b - a);
+                } else {
+                    e += 2 * b;
+                }
+                c.Plot();
+            }
         }
     }
 }
+
+// The cursor that writes into a raster: it keeps a pointer to its pixel and
+// moves it by 3 bytes across, and by whole rows up and down.
+class TRasterCursor {
+public:
+    TRasterCursor(TRaster &raster, uint8_t R, uint8_t G, uint8_t B)
+        : FRaster(raster), FRow(raster.BytesPerLine()), FR(R), FG(G), FB(B)
+    {
+    }
+    void Start(int x, int y) { FPixel = FRaster.ScanLine(y) + 3 * x; }
+    void Right() { FPixel += 3; }
+    void Vertical(int sy) { FPixel += sy * FRow; }
+    void Decide(int) {}
+    void Plot()
+    {
+        FPixel[0] = FB;
+        FPixel[1] = FG;
+        FPixel[2] = FR;
+    }
+
+private:
+    TRaster &FRaster;
+    std::ptrdiff_t FRow;
+    uint8_t *FPixel = nullptr;
+    uint8_t FR, FG, FB;
+};

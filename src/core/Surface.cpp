@@ -1,6 +1,8 @@
 #include "Surface.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 double FunctionXY(double x, double y)
 {
@@ -15,6 +17,95 @@ double FunctionXY(double x, double y)
 
 namespace {
 
+// ---- The surface over a grid -------------------------------------------------
+
+// What one grid line contributes: for a row x, a = (-x)x, the cosine term
+// A = 4xx, exp(a), cos(A), sin(A); for a column y the same with b = yy,
+// B = 2yy and exp(-b). All as FunctionXY rounds them.
+struct TLineTerms {
+    long double square; // a, or b
+    long double angle;  // A, or B
+    long double exp;    // exp(a), or exp(-b)
+    long double cos, sin;
+    bool usable;
+};
+
+TLineTerms RowTerms(double x)
+{
+    const long double X = x;
+    TLineTerms t;
+    t.square = (-X) * X;
+    t.angle = 4 * X * X;
+    t.exp = std::exp(t.square);
+    sincosl(t.angle, &t.sin, &t.cos);
+    // Far from the ranges where exp(a) exp(-b) underflows or the cosine's argument is huge.
+    t.usable = t.square > -5000 && t.angle < 0x1p60L;
+    return t;
+}
+
+TLineTerms ColumnTerms(double y)
+{
+    const long double Y = y;
+    TLineTerms t;
+    t.square = Y * Y;
+    t.angle = 2 * Y * Y;
+    t.exp = std::exp(-t.square);
+    sincosl(t.angle, &t.sin, &t.cos);
+    t.usable = t.square < 5000 && t.angle < 0x1p60L;
+    return t;
+}
+
+// u + v = sum + error exactly, for sum = u + v rounded (Knuth's two-sum; exact in
+// extended arithmetic with round to nearest).
+long double SumError(long double u, long double v, long double sum)
+{
+    const long double vv = sum - u;
+    return (u - (sum - vv)) + (v - vv);
+}
+
+// Whether rounding r to double is certain even if r were off by up to margin:
+// no midpoint between two doubles lies within margin of r.
+// Whether rounding to double is certain even if r were off by up to margin:
+// both ends of [r - margin, r + margin] round to the same double, and since
+// rounding is monotonic, so does every value between them.
+bool RoundsSurely(long double r, long double margin, double &rounded)
+{
+    const double low = static_cast<double>(r - margin);
+    const double high = static_cast<double>(r + margin);
+    rounded = static_cast<double>(r);
+    return low == high;
+}
+
+double GridPoint(const TLineTerms &row, const TLineTerms &col, double x, double y)
+{
+    if (!row.usable || !col.usable)
+        return FunctionXY(x, y);
+    // t = a - b, rounded as FunctionXY rounds it, and its rounding error r:
+    // exp(t) = exp(a) exp(-b) exp(-r), with exp(-r) = 1 - r to far below an ulp.
+    const long double t = row.square - col.square;
+    const long double r = SumError(row.square, -col.square, t);
+    const long double p = row.exp * col.exp;
+    const long double e = p - p * r;
+    // arg = A + B rounded, with A + B = arg + s exactly:
+    // cos(arg) = cos(A + B) + s sin(A + B) to far below an ulp.
+    const long double arg = row.angle + col.angle;
+    const long double s = SumError(row.angle, col.angle, arg);
+    const long double cosSum = row.cos * col.cos - row.sin * col.sin;
+    const long double sinSum = row.sin * col.cos + row.cos * col.sin;
+    const long double c = cosSum + s * sinSum;
+    const long double value = c * e;
+    // Each of exp, cos and sin is within 2 ulps, so cosSum is within 2^-60
+    // absolute and e within 2^-60 relative; FunctionXY's own value is within
+    // 2^-61 relative. So value is within |value| 2^-59 + e 2^-60 of FunctionXY's
+    // extended result (2^-60 / |c| relative is e 2^-60 absolute), and a result
+    // whose rounding to double that could change is left to FunctionXY.
+    if (!(std::fabs(c) > 0x1p-40L))
+        return FunctionXY(x, y);
+    const long double margin = std::fabs(value) * 0x1.01p-59L + e * 0x1.01p-60L;
+    double rounded;
+    return RoundsSurely(value, margin, rounded) ? rounded : FunctionXY(x, y);
+}
+
 // The decimal constant of the step, as an extended value (just below 0.01).
 constexpr long double kHundredth = 0.01L;
 
@@ -24,6 +115,40 @@ double Advance(double cursor, double step)
 }
 
 enum class Along { Y, X };
+
+void SetColour(TDrawing3D &d, uint8_t R, uint8_t G, uint8_t B)
+{
+    d.ColorR = R;
+    d.ColorG = G;
+    d.ColorB = B;
+}
+
+// Everything up to the first curve.
+void Prepare(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks)
+{
+    if (hooks.ShowView)
+        hooks.ShowView();
+    d.ClearImage(255, 255, 255);
+    d.SetWindow(d.ScaleX1, d.ScaleX2, d.ScaleY1, d.ScaleY2);
+    SetColour(d, 200, 0, 0);
+    d.StepX = StoreDouble((static_cast<long double>(b.BoundX2) - b.BoundX1) * kHundredth);
+    d.StepY = StoreDouble((static_cast<long double>(b.BoundY2) - b.BoundY1) * kHundredth);
+}
+
+// After a curve: the family's cursor moves on, then the window has its say.
+// Returns whether the family goes on.
+bool NextCurve(double &cursor, double step, double upper, const TRunHooks &hooks, bool &ended)
+{
+    const double before = cursor;
+    cursor = Advance(cursor, step);
+    if (hooks.CurveDone && !hooks.CurveDone()) {
+        ended = true;
+        return false;
+    }
+    return !(cursor > upper || cursor == before);
+}
+
+// ---- The plain way ---------------------------------------------------------
 
 // Fills Points with one curve: along y at CurX, or along x at CurY.
 int SampleCurve(TDrawing3D &d, const TBounds &b, Along along)
@@ -44,45 +169,172 @@ int SampleCurve(TDrawing3D &d, const TBounds &b, Along along)
 }
 
 // One family of curves; false when the hook ended the run.
-bool DrawFamily(TDrawing3D &d, const TBounds &b, Along along, const TRunHooks &hooks,
-                std::vector<int> *counts)
+bool DrawFamilyDirect(TDrawing3D &d, const TBounds &b, Along along, const TRunHooks &hooks,
+                      std::vector<int> *counts)
 {
-    // The family's own cursor moves across the curves.
     double &cursor = along == Along::Y ? d.CurX : d.CurY;
     const double step = along == Along::Y ? d.StepX : d.StepY;
     const double upper = along == Along::Y ? b.BoundX2 : b.BoundY2;
     cursor = along == Along::Y ? b.BoundX1 : b.BoundY1;
-    for (;;) {
+    bool ended = false;
+    do {
         const int n = SampleCurve(d, b, along);
         if (counts)
             counts->push_back(n);
         d.DrawPolyline(d.Points, static_cast<uint16_t>(n), d.ColorR, d.ColorG, d.ColorB);
+    } while (NextCurve(cursor, step, upper, hooks, ended));
+    return !ended;
+}
+
+// ---- Through the grid --------------------------------------------------------
+
+// A run with a proper domain has at most about 103 cursor positions per side;
+// anything longer takes the plain way.
+constexpr int kGridSide = 128;
+
+// The positions a cursor takes from the lower bound until it passes the upper
+// one (or stops moving), and where it ends up after the last one.
+struct TAxis {
+    double At[kGridSide];
+    int Count = 0;
+    double After = 0;
+};
+
+bool Positions(double lower, double step, double upper, TAxis &axis)
+{
+    double cursor = lower;
+    for (;;) {
+        if (axis.Count == kGridSide)
+            return false;
+        axis.At[axis.Count++] = cursor;
         const double before = cursor;
         cursor = Advance(cursor, step);
-        if (hooks.CurveDone && !hooks.CurveDone())
-            return false;
-        if (cursor > upper || cursor == before)
+        if (cursor > upper || cursor == before) {
+            axis.After = cursor;
             return true;
+        }
     }
+}
+
+// One grid point: its surface value and its pixel, or the failure that
+// computing the pixel meets (raised only when a segment needs it).
+struct TVertex {
+    double z;
+    TScreenPoint pixel;
+    const char *failure;
+};
+
+struct TGrid {
+    TAxis X, Y;
+    TVertex V[kGridSide][kGridSide]; // [x index][y index]
+};
+
+// The polyline through n grid vertices, stride apart: the segments in order,
+// stopping at the first vertex whose pixel failed, as DrawPolyline would.
+void DrawThrough(TDrawing3D &d, const TVertex *first, std::ptrdiff_t stride, int n)
+{
+    if (n < 2)
+        return;
+    if (first->failure)
+        RaiseMathError(first->failure);
+    TScreenPoint p = first->pixel;
+    for (int k = 1; k < n; ++k) {
+        const TVertex &q = first[k * stride];
+        if (q.failure)
+            RaiseMathError(q.failure);
+        d.DrawLine(p, q.pixel, d.ColorR, d.ColorG, d.ColorB);
+        p = q.pixel;
+    }
+}
+
+bool DrawFamilyFromGrid(TDrawing3D &d, const TBounds &b, const TGrid &g, Along along, const TRunHooks &hooks,
+                        std::vector<int> *counts)
+{
+    const bool red = along == Along::Y;
+    const TAxis &outer = red ? g.X : g.Y;
+    const TAxis &inner = red ? g.Y : g.X;
+    double &outerCursor = red ? d.CurX : d.CurY;
+    double &innerCursor = red ? d.CurY : d.CurX;
+    const double step = red ? d.StepX : d.StepY;
+    const double upper = red ? b.BoundX2 : b.BoundY2;
+    outerCursor = outer.At[0];
+    bool ended = false;
+    int k = 0;
+    do {
+        const TVertex *first = red ? &g.V[k][0] : &g.V[0][k];
+        const std::ptrdiff_t stride = red ? 1 : kGridSide;
+        if (red)
+            for (int m = 0; m < inner.Count; ++m)
+                d.Points[m] = {outer.At[k], inner.At[m], first[m].z};
+        else
+            for (int m = 0; m < inner.Count; ++m)
+                d.Points[m] = {inner.At[m], outer.At[k], first[m * kGridSide].z};
+        innerCursor = inner.After;
+        if (counts)
+            counts->push_back(inner.Count);
+        DrawThrough(d, first, stride, inner.Count);
+        ++k;
+    } while (NextCurve(outerCursor, step, upper, hooks, ended) && k < outer.Count);
+    return !ended;
 }
 
 } // namespace
 
+void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, std::ptrdiff_t zStride)
+{
+    constexpr int kMaxSide = 1024;
+    if (nx > kMaxSide || ny > kMaxSide) {
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+                z[i * zStride + j] = FunctionXY(xs[i], ys[j]);
+        return;
+    }
+    TLineTerms cols[kMaxSide];
+    for (int j = 0; j < ny; ++j)
+        cols[j] = ColumnTerms(ys[j]);
+    for (int i = 0; i < nx; ++i) {
+        const TLineTerms row = RowTerms(xs[i]);
+        for (int j = 0; j < ny; ++j)
+            z[i * zStride + j] = GridPoint(row, cols[j], xs[i], ys[j]);
+    }
+}
+
+void DrawingRunDirect(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record)
+{
+    Prepare(d, b, hooks);
+    if (!DrawFamilyDirect(d, b, Along::Y, hooks, record ? &record->RedCounts : nullptr))
+        return;
+    SetColour(d, 0, 180, 0);
+    DrawFamilyDirect(d, b, Along::X, hooks, record ? &record->GreenCounts : nullptr);
+}
+
 void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record)
 {
-    if (hooks.ShowView)
-        hooks.ShowView();
-    d.ClearImage(255, 255, 255);
-    d.SetWindow(d.ScaleX1, d.ScaleX2, d.ScaleY1, d.ScaleY2);
-    d.ColorR = 200;
-    d.ColorG = 0;
-    d.ColorB = 0;
-    d.StepX = StoreDouble((static_cast<long double>(b.BoundX2) - b.BoundX1) * kHundredth);
-    d.StepY = StoreDouble((static_cast<long double>(b.BoundY2) - b.BoundY1) * kHundredth);
-    if (!DrawFamily(d, b, Along::Y, hooks, record ? &record->RedCounts : nullptr))
+    Prepare(d, b, hooks);
+    // 400 KB: too much for every stack, so one per thread, reused by every run. A
+    // Start pressed during a run reuses it too, which is why the interrupted run
+    // must draw nothing more once its hook says so.
+    static thread_local TGrid g;
+    g.X.Count = 0;
+    g.Y.Count = 0;
+    if (!Positions(b.BoundX1, d.StepX, b.BoundX2, g.X) || !Positions(b.BoundY1, d.StepY, b.BoundY2, g.Y)) {
+        // Not a grid that fits: the plain way, from its first curve.
+        if (!DrawFamilyDirect(d, b, Along::Y, hooks, record ? &record->RedCounts : nullptr))
+            return;
+        SetColour(d, 0, 180, 0);
+        DrawFamilyDirect(d, b, Along::X, hooks, record ? &record->GreenCounts : nullptr);
         return;
-    d.ColorR = 0;
-    d.ColorG = 180;
-    d.ColorB = 0;
-    DrawFamily(d, b, Along::X, hooks, record ? &record->GreenCounts : nullptr);
+    }
+    static thread_local double z[kGridSide][kGridSide];
+    SurfaceGrid(g.X.At, g.X.Count, g.Y.At, g.Y.Count, &z[0][0], kGridSide);
+    for (int i = 0; i < g.X.Count; ++i)
+        for (int j = 0; j < g.Y.Count; ++j) {
+            TVertex &v = g.V[i][j];
+            v.z = z[i][j];
+            v.failure = d.PixelOf({g.X.At[i], g.Y.At[j], v.z}, v.pixel);
+        }
+    if (!DrawFamilyFromGrid(d, b, g, Along::Y, hooks, record ? &record->RedCounts : nullptr))
+        return;
+    SetColour(d, 0, 180, 0);
+    DrawFamilyFromGrid(d, b, g, Along::X, hooks, record ? &record->GreenCounts : nullptr);
 }

@@ -3,6 +3,7 @@
 
 #include "Drawing3D.h"
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -11,6 +12,13 @@
 // double. A cosine argument of 2^63 or more gives c = 0.
 //   FunctionXY(0, 0) == 1
 double FunctionXY(double x, double y);
+
+// FunctionXY at every point of the grid xs x ys, into z[i * zStride + j] for
+// xs[i], ys[j]: the very same doubles as FunctionXY gives, computed faster. The
+// exponential and the cosine of each point are put together from values taken
+// once per row and once per column; where that leaves any doubt about the
+// rounding to double, the point is evaluated by FunctionXY itself.
+void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, std::ptrdiff_t zStride);
 
 // The rectangle of the x-y plane over which the surface is drawn; zero until
 // the first Start.
@@ -52,3 +60,10 @@ struct TRunRecord {
 // was drawn stays in the raster.
 void DrawingRun(TDrawing3D &drawing, const TBounds &bounds, const TRunHooks &hooks = {},
                 TRunRecord *record = nullptr);
+
+// The same run done the plain way, one sample and one projection at a time,
+// with no grid. DrawingRun computes each surface value and each vertex's pixel
+// once per run, since both families pass through the same grid of cursor
+// positions; this is what it must equal, pixel for pixel and field for field.
+void DrawingRunDirect(TDrawing3D &drawing, const TBounds &bounds, const TRunHooks &hooks = {},
+                      TRunRecord *record = nullptr);

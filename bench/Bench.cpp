@@ -1,0 +1,116 @@
+// Speed of the drawing core, the entry conversion and a Start in the real windows.
+#include "ControlPanel.h"
+#include "Entry.h"
+#include "Graph3d_2005.h"
+#include "Program.h"
+#include "RenderCommand.h"
+#include "Surface.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::array<std::string, kEntryCount> DefaultTexts()
+{
+    std::array<std::string, kEntryCount> t;
+    for (int i = 0; i < kEntryCount; ++i)
+        t[i] = kEntryDefaults[i];
+    return t;
+}
+
+constexpr int kMeshSegments = 2 * 101 * 100;
+
+// Segments like the default mesh's: a few pixels long, every direction.
+void BM_DrawLine_MeshSized(benchmark::State &state)
+{
+    auto d = std::make_unique<TDrawing3D>();
+    PrepareFreshView(*d);
+    std::vector<std::pair<TScreenPoint, TScreenPoint>> segments;
+    for (int i = 0; i < 1024; ++i) {
+        const int x = 100 + (i * 37) % 400;
+        const int y = 100 + (i * 53) % 300;
+        segments.push_back({{x, y}, {x + (i % 7) - 3, y + (i / 7 % 7) - 3}});
+    }
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const auto &s = segments[k++ & 1023];
+        d->DrawLine(s.first, s.second, 200, 0, 0);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawLine_MeshSized);
+
+// Long segments across the raster, shallow and steep.
+void BM_DrawLine_Long(benchmark::State &state)
+{
+    auto d = std::make_unique<TDrawing3D>();
+    PrepareFreshView(*d);
+    const TScreenPoint ends[][2] = {{{0, 10}, {599, 400}}, {{20, 499}, {300, 0}}, {{599, 250}, {0, 251}}, {{300, 0}, {300, 499}}};
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const auto &s = ends[k++ & 3];
+        d->DrawLine(s[0], s[1], 0, 180, 0);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawLine_Long);
+
+// The whole default mesh without any window: clear, sample, project, draw.
+void BM_CoreRun_Default(benchmark::State &state)
+{
+    auto d = std::make_unique<TDrawing3D>();
+    TBounds b;
+    PrepareFreshView(*d);
+    ReadParameters(DefaultTexts(), *d, b);
+    for (auto _ : state) {
+        DrawingRun(*d, b);
+        benchmark::DoNotOptimize(d->Bitmap.Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * kMeshSegments);
+    state.counters["segments/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMeshSegments,
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CoreRun_Default)->Unit(benchmark::kMicrosecond);
+
+// The conversion of the fourteen default entry texts.
+void BM_ReadEntries_Default(benchmark::State &state)
+{
+    const auto texts = DefaultTexts();
+    for (auto _ : state)
+        for (const auto &t : texts)
+            benchmark::DoNotOptimize(ReadEntry(t));
+    state.SetItemsProcessed(state.iterations() * kEntryCount);
+}
+BENCHMARK(BM_ReadEntries_Default);
+
+// A Start in the real windows (offscreen): from the click to the last curve,
+// with every per-curve repaint and event dispatch.
+void BM_WindowStart_Default(benchmark::State &state)
+{
+    auto *start = Control_Panel->findChild<QPushButton *>("Start_Button");
+    for (auto _ : state)
+        start->click();
+    state.SetItemsProcessed(state.iterations() * kMeshSegments);
+}
+BENCHMARK(BM_WindowStart_Default)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    PrepareEnvironment();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    StartProgram();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
