@@ -78,6 +78,27 @@ void BM_CoreRun_Default(benchmark::State &state)
 }
 BENCHMARK(BM_CoreRun_Default)->Unit(benchmark::kMicrosecond);
 
+// The same, but every Start over a domain the last one did not have, so every
+// surface value is computed afresh.
+void BM_CoreRun_NewDomain(benchmark::State &state)
+{
+    auto d = std::make_unique<TDrawing3D>();
+    TBounds b;
+    PrepareFreshView(*d);
+    ReadParameters(DefaultTexts(), *d, b);
+    const double edges[2] = {2.5, 2.4999999};
+    int k = 0;
+    for (auto _ : state) {
+        b.BoundY2 = edges[k++ & 1];
+        DrawingRun(*d, b);
+        benchmark::DoNotOptimize(d->Bitmap.Bits());
+    }
+    state.SetItemsProcessed(state.iterations() * kMeshSegments);
+    state.counters["segments/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMeshSegments,
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CoreRun_NewDomain)->Unit(benchmark::kMicrosecond);
+
 // The conversion of the fourteen default entry texts.
 void BM_ReadEntries_Default(benchmark::State &state)
 {

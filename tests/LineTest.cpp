@@ -77,6 +77,8 @@ struct TTraceCursor {
     void Start(int sx, int sy) { x = sx, y = sy; }
     void Right() { ++x; }
     void Vertical(int sy) { y += sy; }
+    void RightIf(bool move) { x += move; }
+    void VerticalIf(bool move, int sy) { y += move ? sy : 0; }
     void Decide(int e) { errors.push_back(e); }
     void Plot() { lit.emplace_back(x, y); }
 };

@@ -335,6 +335,28 @@ TEST(GridRun, EqualsThePlainRun)
     }
 }
 
+TEST(GridRun, NeverKeepsAnotherDomainsSurface)
+{
+    // Starts over one domain, another, the first again and a projection change:
+    // each picture is the plain run's.
+    const Texts sequence[] = {Defaults(), WithDomain("-2.5", "2.5", "-2.5", "2.4"), Defaults(),
+                              WithDomain("-2.5", "2.5", "-2.5", "2.5000001"), Defaults()};
+    auto fresh = std::make_unique<TDrawing3D>();
+    auto d = std::make_unique<TDrawing3D>();
+    Blank(*d, 600, 500);
+    TBounds b;
+    for (Texts t : sequence) {
+        ReadParameters(t, *d, b);
+        DrawingRun(*d, b);
+        Blank(*fresh, 600, 500);
+        TBounds fb;
+        ReadParameters(t, *fresh, fb);
+        DrawingRunDirect(*fresh, fb);
+        EXPECT_EQ(RasterHash(d->Bitmap), RasterHash(fresh->Bitmap)) << t[13];
+        EXPECT_EQ(std::memcmp(d->Points, fresh->Points, sizeof d->Points), 0) << t[13];
+    }
+}
+
 TEST_F(RunTest, DefaultPictureBits)
 {
     // Guards every pixel of the default mesh, once the checks above hold.

@@ -16,7 +16,9 @@
 //   (0,0)-(4,2): (0,0) (1,0) (2,1) (3,1) (4,2);       errors 0, 4, 0, 4
 //
 // The cursor is told where to start (Start), to move (Right, Vertical with +1
-// for down or -1 for up) and to light its pixel (Plot); Decide(e) sees the
+// for down or -1 for up; RightIf and VerticalIf move only when told true, which
+// lets the raster's cursor decide without a branch) and to light its pixel
+// (Plot); Decide(e) sees the
 // error just before each of the walk's decisions. Both ends must lie inside
 // the raster (DrawLine tests that first), which also keeps the differences far
 // from integer overflow.
@@ -55,13 +57,10 @@ inline void WalkLine(TScreenPoint P1, TScreenPoint P2, Cursor &c)
             int e = 2 * b - a;
             for (int k = a; k > 0; --k) {
                 c.Decide(e);
+                const bool minor = e > 0;
                 c.Vertical(sy);
-                if (e > 0) {
-                    c.Right();
-                    e += 2 * (b - a);
-                } else {
-                    e += 2 * b;
-                }
+                c.RightIf(minor);
+                e += minor ? 2 * (b - a) : 2 * b;
                 c.Plot();
             }
         } else { // shallow: x is the major axis
@@ -69,13 +68,10 @@ inline void WalkLine(TScreenPoint P1, TScreenPoint P2, Cursor &c)
             int e = 2 * b - a;
             for (int k = a; k > 0; --k) {
                 c.Decide(e);
+                const bool minor = e > 0;
                 c.Right();
-                if (e > 0) {
-                    c.Vertical(sy);
-                    e += 2 * (b - a);
-                } else {
-                    e += 2 * b;
-                }
+                c.VerticalIf(minor, sy);
+                e += minor ? 2 * (b - a) : 2 * b;
                 c.Plot();
             }
         }
@@ -93,6 +89,8 @@ public:
     void Start(int x, int y) { FPixel = FRaster.ScanLine(y) + 3 * x; }
     void Right() { FPixel += 3; }
     void Vertical(int sy) { FPixel += sy * FRow; }
+    void RightIf(bool move) { FPixel += move ? 3 : 0; }
+    void VerticalIf(bool move, int sy) { FPixel += move ? sy * FRow : 0; }
     void Decide(int) {}
     void Plot()
     {

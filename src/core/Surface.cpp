@@ -216,6 +216,17 @@ bool Positions(double lower, double step, double upper, TAxis &axis)
     }
 }
 
+bool SameAxis(const TAxis &a, const TAxis &b)
+{
+    return a.Count == b.Count && std::memcmp(a.At, b.At, sizeof a.At[0] * static_cast<std::size_t>(a.Count)) == 0;
+}
+
+struct TSurfaceCache {
+    bool Valid = false;
+    TAxis X, Y;
+    double Z[kGridSide][kGridSide];
+};
+
 // One grid point: its surface value and its pixel, or the failure that
 // computing the pixel meets (raised only when a segment needs it).
 struct TVertex {
@@ -325,12 +336,20 @@ void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRec
         DrawFamilyDirect(d, b, Along::X, hooks, record ? &record->GreenCounts : nullptr);
         return;
     }
-    static thread_local double z[kGridSide][kGridSide];
-    SurfaceGrid(g.X.At, g.X.Count, g.Y.At, g.Y.Count, &z[0][0], kGridSide);
+    // The surface depends on nothing but the grid, so a Start over the same
+    // domain (a new projection, say) takes the last one's values.
+    static thread_local TSurfaceCache surface;
+    if (!(surface.Valid && SameAxis(surface.X, g.X) && SameAxis(surface.Y, g.Y))) {
+        surface.Valid = false;
+        SurfaceGrid(g.X.At, g.X.Count, g.Y.At, g.Y.Count, &surface.Z[0][0], kGridSide);
+        surface.X = g.X;
+        surface.Y = g.Y;
+        surface.Valid = true;
+    }
     for (int i = 0; i < g.X.Count; ++i)
         for (int j = 0; j < g.Y.Count; ++j) {
             TVertex &v = g.V[i][j];
-            v.z = z[i][j];
+            v.z = surface.Z[i][j];
             v.failure = d.PixelOf({g.X.At[i], g.Y.At[j], v.z}, v.pixel);
         }
     if (!DrawFamilyFromGrid(d, b, g, Along::Y, hooks, record ? &record->RedCounts : nullptr))
