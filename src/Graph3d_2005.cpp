@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QRegion>
 
 TDraw3D *Draw3D = nullptr;
 
@@ -13,6 +14,7 @@ TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent), FUi(new Ui::TDraw3D)
     FUi->setupUi(this);
     Panel = FUi->Panel;
     Image = FUi->Image;
+    TrackChanges = true;
 }
 
 TDraw3D::~TDraw3D()
@@ -27,11 +29,18 @@ void TDraw3D::SetImageSize(int W, int H)
     Image->SetRaster(&Bitmap);
     Image->setGeometry(1, 1, W, H);
     Image->show();
+    Changed.AddAll(W, H);
 }
 
 void TDraw3D::RepaintImage()
 {
-    Image->repaint();
+    // The rest of the image already shows what the raster holds.
+    if (!Changed.Empty()) {
+        QRegion region;
+        Changed.ForEach(Bitmap.Height(), [&](int x, int y, int w, int h) { region += QRect(x, y, w, h); });
+        Image->repaint(region);
+    }
+    Changed.Clear();
     emit ImageRepainted();
 }
 

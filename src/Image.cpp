@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 TImage::TImage(QWidget *parent) : QWidget(parent)
 {
     // Every pixel is painted from the raster: nothing underneath to draw first.
@@ -11,16 +13,33 @@ TImage::TImage(QWidget *parent) : QWidget(parent)
 
 void TImage::SetRaster(const TRaster *raster)
 {
-    // A const view: painting never detaches it, so no copy is ever made.
-    FView = raster ? QImage(raster->Bits(), raster->Width(), raster->Height(), raster->BytesPerLine(),
-                            QImage::Format_BGR888)
-                   : QImage();
+    FRaster = raster;
 }
 
 void TImage::paintEvent(QPaintEvent *event)
 {
     ++FPaintCount;
+    if (!FRaster)
+        return;
     QPainter painter(this);
-    const QRect area = event->rect();
-    painter.drawImage(area.topLeft(), FView, area);
+    const QRect whole(0, 0, FRaster->Width(), FRaster->Height());
+    for (QRect area : event->region()) {
+        area &= whole;
+        if (area.isEmpty())
+            continue;
+        // A read-only view of just these rows and columns, in the raster's own
+        // memory: the painter converts only these pixels, and nothing is copied.
+        // Starting on a multiple of 4 columns keeps the view's rows 4-byte aligned.
+        area.setLeft(area.left() & ~3);
+        // In bands of 64 rows: Qt's raster engine hands taller blits to worker
+        // threads, and for a few curves' worth of pixels the hand-over costs far
+        // more than the copy.
+        constexpr int kBand = 64;
+        for (int top = area.top(); top <= area.bottom(); top += kBand) {
+            const int rows = std::min(kBand, area.bottom() + 1 - top);
+            const QImage view(FRaster->ScanLine(top) + 3 * area.left(), area.width(), rows,
+                              FRaster->BytesPerLine(), QImage::Format_BGR888);
+            painter.drawImage(QPoint(area.left(), top), view);
+        }
+    }
 }

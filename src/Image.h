@@ -3,7 +3,6 @@
 
 #include "Raster.h"
 
-#include <QImage>
 #include <QWidget>
 
 class TImage : public QWidget {
@@ -22,6 +21,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage FView; // wraps the raster's rows without owning them
+    const TRaster *FRaster = nullptr;
     int FPaintCount = 0;
 };

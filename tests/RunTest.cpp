@@ -357,6 +357,33 @@ TEST(GridRun, NeverKeepsAnotherDomainsSurface)
     }
 }
 
+TEST(ChangedBands, CoverEveryPixelTheRunWrites)
+{
+    // A copy of the screen that takes only the reported bands after each curve
+    // stays equal to the raster: nothing written is ever left out.
+    for (const Texts &t : {Defaults(), WithDomain("2.5", "-2.5", "-2.5", "2.5"),
+                           Texts{"0.3", "-0.9", "1.1", "0.2", "0", "1.7", "-3", "3", "-2", "2", "-2", "2", "-3", "1"}}) {
+        auto d = std::make_unique<TDrawing3D>();
+        Blank(*d, 600, 500);
+        d->TrackChanges = true;
+        TRaster screen = d->Bitmap;
+        auto show = [&] {
+            d->Changed.ForEach(d->Bitmap.Height(), [&](int x, int y, int w, int h) {
+                for (int r = y; r < y + h; ++r)
+                    std::memcpy(screen.ScanLine(r) + 3 * x, d->Bitmap.ScanLine(r) + 3 * x, 3 * static_cast<std::size_t>(w));
+            });
+            d->Changed.Clear();
+            return std::memcmp(screen.Bits(), d->Bitmap.Bits(), static_cast<std::size_t>(500 * d->Bitmap.BytesPerLine())) == 0;
+        };
+        TBounds b;
+        ReadParameters(t, *d, b);
+        int curves = 0, behind = 0;
+        DrawingRun(*d, b, {nullptr, [&] { return ++curves, behind += !show(), true; }});
+        EXPECT_GT(curves, 100);
+        EXPECT_EQ(behind, 0) << t[0];
+    }
+}
+
 TEST_F(RunTest, DefaultPictureBits)
 {
     // Guards every pixel of the default mesh, once the checks above hold.

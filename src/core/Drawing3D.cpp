@@ -3,6 +3,22 @@
 #include "LineWalk.h"
 
 #include <cstring>
+#include <iterator>
+#include <limits>
+
+void TChangedBands::Clear()
+{
+    std::fill(std::begin(FLeft), std::end(FLeft), std::numeric_limits<int>::max());
+    std::fill(std::begin(FRight), std::end(FRight), -1);
+    FFirst = kBands;
+    FLast = -1;
+}
+
+void TChangedBands::AddAll(int W, int H)
+{
+    if (W > 0 && H > 0)
+        Add(0, 0, W - 1, H - 1);
+}
 
 void TDrawing3D::ClearImage(uint8_t R, uint8_t G, uint8_t B)
 {
@@ -19,6 +35,8 @@ void TDrawing3D::ClearImage(uint8_t R, uint8_t G, uint8_t B)
     }
     for (int y = 1; y < H; ++y)
         std::memcpy(Bitmap.ScanLine(y), first, static_cast<std::size_t>(W) * 3);
+    if (TrackChanges)
+        Changed.AddAll(W, H);
 }
 
 void TDrawing3D::DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G, uint8_t B)
@@ -27,6 +45,12 @@ void TDrawing3D::DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G
     const int H = Bitmap.Height();
     if (P1.x < 0 || P1.x >= W || P1.y < 0 || P1.y >= H || P2.x < 0 || P2.x >= W || P2.y < 0 || P2.y >= H)
         return;
+    if (TrackChanges) {
+        if (P1.x <= P2.x)
+            Changed.Add(P1.x, P1.y, P2.x, P2.y);
+        else
+            Changed.Add(P2.x, P2.y, P1.x, P1.y);
+    }
     TRasterCursor cursor(Bitmap, R, G, B);
     WalkLine(P1, P2, cursor);
 }
