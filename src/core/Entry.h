@@ -1,6 +1,8 @@
 #pragma once
 // From the text of an entry field to the double the drawing uses.
 
+#include "Arith.h"
+
 #include <array>
 #include <string>
 #include <string_view>

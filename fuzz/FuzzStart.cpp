@@ -1,0 +1,73 @@
+// One whole Start from fourteen texts (the input's lines): never crashes, never
+// touches memory outside the raster or Points, never hangs, and ends with a
+// picture or one of the three failures. The grid run must also agree with the
+// plain run, pixel for pixel.
+#include "Entry.h"
+#include "RenderCommand.h"
+#include "Surface.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool KnownFailure(const std::string &message)
+{
+    return message == "Floating point division by zero" || message == "Invalid floating point operation" ||
+           message == "Floating point overflow";
+}
+
+struct TOutcome {
+    std::string Failure;
+    TRunRecord Record;
+};
+
+TOutcome Start(const std::array<std::string, kEntryCount> &texts, TDrawing3D &d, bool direct)
+{
+    TOutcome o;
+    TBounds b;
+    d = TDrawing3D{};
+    PrepareFreshView(d);
+    try {
+        ReadParameters(texts, d, b);
+        if (direct)
+            DrawingRunDirect(d, b, {}, &o.Record);
+        else
+            DrawingRun(d, b, {}, &o.Record);
+    } catch (const EMathError &failure) {
+        o.Failure = failure.what();
+        if (!KnownFailure(o.Failure))
+            std::abort();
+    }
+    return o;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::array<std::string, kEntryCount> texts;
+    std::size_t field = 0;
+    for (std::size_t i = 0; i < size && field < kEntryCount; ++i) {
+        if (data[i] == '\n')
+            ++field;
+        else
+            texts[field] += static_cast<char>(data[i]);
+    }
+    static TDrawing3D grid, plain;
+    const TOutcome a = Start(texts, grid, false);
+    const TOutcome b = Start(texts, plain, true);
+    for (const auto *counts : {&a.Record.RedCounts, &a.Record.GreenCounts})
+        for (const int n : *counts)
+            if (n < 1 || n > kPointsCapacity)
+                std::abort();
+    if (a.Failure != b.Failure || a.Record.RedCounts != b.Record.RedCounts ||
+        a.Record.GreenCounts != b.Record.GreenCounts ||
+        std::memcmp(grid.Bitmap.Bits(), plain.Bitmap.Bits(), 500 * static_cast<std::size_t>(grid.Bitmap.BytesPerLine())) != 0 ||
+        std::memcmp(grid.Points, plain.Points, sizeof grid.Points) != 0)
+        std::abort();
+    return 0;
+}
