@@ -37,7 +37,7 @@ void TImage::paintEvent(QPaintEvent *event)
         constexpr int kBand = 64;
         for (int top = area.top(); top <= area.bottom(); top += kBand) {
             const int rows = std::min(kBand, area.bottom() + 1 - top);
-            const QImage view(FRaster->ScanLine(top) + 3 * area.left(), area.width(), rows,
+            const QImage view(FRaster->PixelAddress(area.left(), top), area.width(), rows,
                               FRaster->BytesPerLine(), QImage::Format_BGR888);
             painter.drawImage(QPoint(area.left(), top), view);
         }

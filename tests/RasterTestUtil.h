@@ -4,6 +4,7 @@
 #include "Drawing3D.h"
 #include "Raster.h"
 
+#include <bit>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -16,7 +17,7 @@ struct TRgb {
 
 inline TRgb PixelAt(const TRaster &r, int x, int y)
 {
-    const uint8_t *p = r.ScanLine(y) + 3 * x;
+    const uint8_t *p = r.PixelAddress(x, y);
     return {p[2], p[1], p[0]};
 }
 
@@ -33,6 +34,16 @@ inline std::set<std::pair<int, int>> LitPixels(const TRaster &r)
             if (!(PixelAt(r, x, y) == kWhite))
                 lit.insert({x, y});
     return lit;
+}
+
+// Whether two point buffers hold the very same doubles, bit for bit.
+inline bool SamePoints(const TPoint3D *a, const TPoint3D *b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (const auto member : {&TPoint3D::x, &TPoint3D::y, &TPoint3D::z})
+            if (std::bit_cast<uint64_t>(a[i].*member) != std::bit_cast<uint64_t>(b[i].*member))
+                return false;
+    return true;
 }
 
 // FNV-1a over the visible bytes of every row.

@@ -32,6 +32,7 @@ protected:
     {
         args.insert(args.begin(), "graph3d-render");
         std::vector<const char *> argv;
+        argv.reserve(args.size());
         for (const auto &a : args)
             argv.push_back(a.c_str());
         out.str("");
@@ -54,7 +55,7 @@ protected:
             for (int x = 0; x < w; ++x) {
                 char rgb[3];
                 in.read(rgb, 3);
-                uint8_t *p = r.ScanLine(y) + 3 * x;
+                uint8_t *p = r.PixelAddress(x, y);
                 p[0] = static_cast<uint8_t>(rgb[2]);
                 p[1] = static_cast<uint8_t>(rgb[1]);
                 p[2] = static_cast<uint8_t>(rgb[0]);

@@ -79,7 +79,7 @@ TEST(SurfaceGrid, GivesFunctionXYsDoublesExactly)
     } sides[] = {{-2.5, 2.5, -2.5, 2.5}, {-1, 2.2000000000007276, -2, 2}, {0, 1e-3, -1e-20, 1e-20},
                  {-40, 40, -3, 3},       {1e5, 1.0001e5, -7, 7},          {-1e12, 1e12, 0, 1},
                  {-3e9, -2.9e9, 5, 6},   {0.123, 0.987, -0.5, 0.25}};
-    std::vector<double> z(128 * 128);
+    std::vector<double> z(std::size_t{128} * 128);
     int points = 0;
     for (const auto &s : sides) {
         std::vector<double> xs, ys;
@@ -144,8 +144,11 @@ TEST_F(RunTest, TheStepsConstantIsExtendedPrecision)
     const double upper = ReadEntry("2.2");
     const double doubleStep = static_cast<double>((static_cast<long double>(upper) - lower) * 0.01);
     int n = 0;
-    for (double c = lower; c <= upper; c = static_cast<double>(static_cast<long double>(c) + doubleStep))
+    double c = lower;
+    while (c <= upper) {
+        c = static_cast<double>(static_cast<long double>(c) + doubleStep);
         ++n;
+    }
     EXPECT_EQ(n, 100);
     Start(WithDomain("-1", "2.2", "-1", "2.2"));
     EXPECT_NE(d->StepX, doubleStep);
@@ -331,7 +334,7 @@ TEST(GridRun, EqualsThePlainRun)
         EXPECT_EQ(a->CurX, b->CurX) << which;
         EXPECT_EQ(a->CurY, b->CurY) << which;
         EXPECT_EQ(a->ColorG, b->ColorG) << which;
-        EXPECT_EQ(std::memcmp(a->Points, b->Points, sizeof a->Points), 0) << which;
+        EXPECT_TRUE(SamePoints(a->Points, b->Points, kPointsCapacity)) << which;
     }
 }
 
@@ -353,7 +356,7 @@ TEST(GridRun, NeverKeepsAnotherDomainsSurface)
         ReadParameters(t, *fresh, fb);
         DrawingRunDirect(*fresh, fb);
         EXPECT_EQ(RasterHash(d->Bitmap), RasterHash(fresh->Bitmap)) << t[13];
-        EXPECT_EQ(std::memcmp(d->Points, fresh->Points, sizeof d->Points), 0) << t[13];
+        EXPECT_TRUE(SamePoints(d->Points, fresh->Points, kPointsCapacity)) << t[13];
     }
 }
 
@@ -370,7 +373,7 @@ TEST(ChangedBands, CoverEveryPixelTheRunWrites)
         auto show = [&] {
             d->Changed.ForEach(d->Bitmap.Height(), [&](int x, int y, int w, int h) {
                 for (int r = y; r < y + h; ++r)
-                    std::memcpy(screen.ScanLine(r) + 3 * x, d->Bitmap.ScanLine(r) + 3 * x, 3 * static_cast<std::size_t>(w));
+                    std::memcpy(screen.PixelAddress(x, r), d->Bitmap.PixelAddress(x, r), 3 * static_cast<std::size_t>(w));
             });
             d->Changed.Clear();
             return std::memcmp(screen.Bits(), d->Bitmap.Bits(), static_cast<std::size_t>(500 * d->Bitmap.BytesPerLine())) == 0;

@@ -67,17 +67,15 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
     bool textsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if (textsOnly) {
-            args.Texts.emplace_back(a);
-        } else if (a == "--") {
+        if (!textsOnly && a == "--") {
             textsOnly = true;
-        } else if (a == "-h" || a == "--help") {
+        } else if (!textsOnly && (a == "-h" || a == "--help")) {
             args.Help = true;
-        } else if (a == "-o" || a == "--json") {
+        } else if (!textsOnly && (a == "-o" || a == "--json")) {
             if (i + 1 == argc)
                 return std::string(a) + " needs a file name";
             (a == "-o" ? args.Output : args.Report) = argv[++i];
-        } else if (a.size() > 2 && a.substr(0, 2) == "--") {
+        } else if (!textsOnly && a.size() > 2 && a.substr(0, 2) == "--") {
             return "unknown option " + std::string(a) + " (put texts that begin with -- after --)";
         } else {
             args.Texts.emplace_back(a); // "-0.6" and friends are texts

@@ -28,10 +28,10 @@ void TDrawing3D::ClearImage(uint8_t R, uint8_t G, uint8_t B)
         return;
     // Fill the first row pixel by pixel, then copy it into the others.
     uint8_t *first = Bitmap.ScanLine(0);
-    for (int x = 0; x < W; ++x) {
-        first[3 * x] = B;
-        first[3 * x + 1] = G;
-        first[3 * x + 2] = R;
+    for (uint8_t *p = first; p < first + 3 * static_cast<std::ptrdiff_t>(W); p += 3) {
+        p[0] = B;
+        p[1] = G;
+        p[2] = R;
     }
     for (int y = 1; y < H; ++y)
         std::memcpy(Bitmap.ScanLine(y), first, static_cast<std::size_t>(W) * 3);

@@ -86,7 +86,7 @@ public:
         : FRaster(raster), FRow(raster.BytesPerLine()), FR(R), FG(G), FB(B)
     {
     }
-    void Start(int x, int y) { FPixel = FRaster.ScanLine(y) + 3 * x; }
+    void Start(int x, int y) { FPixel = FRaster.PixelAddress(x, y); }
     void Right() { FPixel += 3; }
     void Vertical(int sy) { FPixel += sy * FRow; }
     void RightIf(bool move) { FPixel += move ? 3 : 0; }

@@ -24,6 +24,9 @@ public:
 
     uint8_t *ScanLine(int y) { return FBits.data() + y * FBytesPerLine; }
     const uint8_t *ScanLine(int y) const { return FBits.data() + y * FBytesPerLine; }
+    // The first of pixel (x, y)'s three bytes.
+    uint8_t *PixelAddress(int x, int y) { return ScanLine(y) + 3 * static_cast<std::ptrdiff_t>(x); }
+    const uint8_t *PixelAddress(int x, int y) const { return ScanLine(y) + 3 * static_cast<std::ptrdiff_t>(x); }
     const uint8_t *Bits() const { return FBits.data(); }
     uint8_t *Bits() { return FBits.data(); }
 

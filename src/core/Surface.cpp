@@ -279,7 +279,7 @@ bool DrawFamilyFromGrid(TDrawing3D &d, const TBounds &b, const TGrid &g, Along a
                 d.Points[m] = {outer.At[k], inner.At[m], first[m].z};
         else
             for (int m = 0; m < inner.Count; ++m)
-                d.Points[m] = {inner.At[m], outer.At[k], first[m * kGridSide].z};
+                d.Points[m] = {inner.At[m], outer.At[k], first[static_cast<std::ptrdiff_t>(m) * kGridSide].z};
         innerCursor = inner.After;
         if (counts)
             counts->push_back(inner.Count);
