@@ -62,25 +62,9 @@ void BM_DrawLine_Long(benchmark::State &state)
 BENCHMARK(BM_DrawLine_Long);
 
 // The whole default mesh without any window: clear, sample, project, draw.
-void BM_CoreRun_Default(benchmark::State &state)
-{
-    auto d = std::make_unique<TDrawing3D>();
-    TBounds b;
-    PrepareFreshView(*d);
-    ReadParameters(DefaultTexts(), *d, b);
-    for (auto _ : state) {
-        DrawingRun(*d, b);
-        benchmark::DoNotOptimize(d->Bitmap.Bits());
-    }
-    state.SetItemsProcessed(state.iterations() * kMeshSegments);
-    state.counters["segments/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMeshSegments,
-                                                      benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_CoreRun_Default)->Unit(benchmark::kMicrosecond);
-
-// The same, but every Start over a domain the last one did not have, so every
-// surface value is computed afresh.
-void BM_CoreRun_NewDomain(benchmark::State &state)
+// With newDomain every Start is over a domain the last one did not have, so
+// every surface value is computed afresh; otherwise the last Start's are reused.
+void CoreRun(benchmark::State &state, bool newDomain)
 {
     auto d = std::make_unique<TDrawing3D>();
     TBounds b;
@@ -89,7 +73,8 @@ void BM_CoreRun_NewDomain(benchmark::State &state)
     const double edges[2] = {2.5, 2.4999999};
     int k = 0;
     for (auto _ : state) {
-        b.BoundY2 = edges[k++ & 1];
+        if (newDomain)
+            b.BoundY2 = edges[k++ & 1];
         DrawingRun(*d, b);
         benchmark::DoNotOptimize(d->Bitmap.Bits());
     }
@@ -97,6 +82,15 @@ void BM_CoreRun_NewDomain(benchmark::State &state)
     state.counters["segments/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMeshSegments,
                                                       benchmark::Counter::kIsRate);
 }
+void BM_CoreRun_Default(benchmark::State &state)
+{
+    CoreRun(state, false);
+}
+void BM_CoreRun_NewDomain(benchmark::State &state)
+{
+    CoreRun(state, true);
+}
+BENCHMARK(BM_CoreRun_Default)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoreRun_NewDomain)->Unit(benchmark::kMicrosecond);
 
 // The conversion of the fourteen default entry texts.

@@ -360,32 +360,16 @@ private slots:
 
     void startDuringARunSupersedesIt()
     {
-        int curves = 0;
-        connect(Control_Panel, &TControl_Panel::CurveShown, this, [&] {
-            if (++curves == 5) {
-                Type("EditI1", "0.4");
-                QTimer::singleShot(0, this, [] { ClickStart(); });
-            }
-        });
-        ClickStart();
-        QCOMPARE(curves, 5 + 202);
+        QCOMPARE(StartAgainDuringARun("EditI1", "0.4"), 5 + 202);
         QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(Control_Panel->EntryTexts())->Bitmap));
     }
 
     void failingStartDuringARunEndsItToo()
     {
-        int curves = 0;
-        connect(Control_Panel, &TControl_Panel::CurveShown, this, [&] {
-            if (++curves == 5) {
-                Type("EditBoundY1", "1e39");
-                QTimer::singleShot(0, this, [] { ClickStart(); });
-            }
-        });
         TBoxWatcher watcher;
-        ClickStart();
+        QCOMPARE(StartAgainDuringARun("EditBoundY1", "1e39"), 5);
         QCOMPARE(watcher.Seen.count, 1);
         QCOMPARE(watcher.Seen.text, QString("Floating point overflow."));
-        QCOMPARE(curves, 5);
     }
 
     void closingTheViewStopsTheRunAtItsNextCurve()
@@ -426,6 +410,21 @@ private slots:
     }
 
 private:
+    // Clicks Start; at the fifth curve types text into field and presses Start
+    // again, from within the run's event dispatch. Returns the curves shown.
+    int StartAgainDuringARun(const char *field, const QString &text)
+    {
+        int curves = 0;
+        connect(Control_Panel, &TControl_Panel::CurveShown, this, [&] {
+            if (++curves == 5) {
+                Type(field, text);
+                QTimer::singleShot(0, this, [] { ClickStart(); });
+            }
+        });
+        ClickStart();
+        return curves;
+    }
+
     static std::pair<int, QString> RunChild(const QString &mode)
     {
         QProcess child;
