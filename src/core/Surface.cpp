@@ -63,8 +63,6 @@ long double SumError(long double u, long double v, long double sum)
     return (u - (sum - vv)) + (v - vv);
 }
 
-// Whether rounding r to double is certain even if r were off by up to margin:
-// no midpoint between two doubles lies within margin of r.
 // Whether rounding to double is certain even if r were off by up to margin:
 // both ends of [r - margin, r + margin] round to the same double, and since
 // rounding is monotonic, so does every value between them.
