@@ -32,6 +32,7 @@ public:
     static constexpr int kBandRows = 16;
     static constexpr int kBands = 64; // rows past the last band count in it
 
+    TChangedBands() { Clear(); }
     bool Empty() const { return FFirst > FLast; }
     void Clear();
     // Columns x1 <= x2 in rows y1 .. y2 (either order), all inside the raster.
@@ -66,9 +67,6 @@ private:
     int FRight[kBands];
     int FFirst = kBands;
     int FLast = -1;
-
-public:
-    TChangedBands() { Clear(); }
 };
 
 class TDrawing3D {
