@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -29,7 +30,6 @@ TOutcome Start(const std::array<std::string, kEntryCount> &texts, TDrawing3D &d,
 {
     TOutcome o;
     TBounds b;
-    d = TDrawing3D{};
     PrepareFreshView(d);
     try {
         ReadParameters(texts, d, b);
@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         else
             texts[field] += static_cast<char>(data[i]);
     }
-    static TDrawing3D grid, plain;
+    const auto gridRun = std::make_unique<TDrawing3D>();
+    const auto plainRun = std::make_unique<TDrawing3D>();
+    TDrawing3D &grid = *gridRun;
+    TDrawing3D &plain = *plainRun;
     const TOutcome a = Start(texts, grid, false);
     const TOutcome b = Start(texts, plain, true);
     for (const auto *counts : {&a.Record.RedCounts, &a.Record.GreenCounts})

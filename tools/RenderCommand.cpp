@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -160,8 +161,8 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
     for (int i = 0; i < kEntryCount; ++i)
         texts[i] = args.Texts.empty() ? kEntryDefaults[i] : args.Texts[i];
 
-    static TDrawing3D drawing; // large (Points): keep it off the stack
-    drawing = TDrawing3D{};
+    const auto fresh = std::make_unique<TDrawing3D>();
+    TDrawing3D &drawing = *fresh;
     TBounds bounds;
     PrepareFreshView(drawing);
     const TStartOutcome outcome = PerformStart(texts, drawing, bounds);

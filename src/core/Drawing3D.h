@@ -6,6 +6,7 @@
 
 #include "Arith.h"
 #include "Raster.h"
+#include "RunGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,9 @@ public:
     double CurX = 0, CurY = 0;       // sampling cursor of the drawing run
     double StepX = 0, StepY = 0;     // sampling steps of the drawing run
     TPoint3D Points[kPointsCapacity] = {};
+    // The drawing run's workspace (half a megabyte: keep drawing objects off
+    // the stack).
+    TRunGrid Grid;
 
     // The raster. Its size is the extent both pixel operations use.
     TRaster Bitmap;

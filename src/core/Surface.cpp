@@ -186,18 +186,6 @@ bool DrawFamilyDirect(TDrawing3D &d, const TBounds &b, Along along, const TRunHo
 
 // ---- Through the grid --------------------------------------------------------
 
-// A run with a proper domain has at most about 103 cursor positions per side;
-// anything longer takes the plain way.
-constexpr int kGridSide = 128;
-
-// The positions a cursor takes from the lower bound until it passes the upper
-// one (or stops moving), and where it ends up after the last one.
-struct TAxis {
-    double At[kGridSide];
-    int Count = 0;
-    double After = 0;
-};
-
 bool Positions(double lower, double step, double upper, TAxis &axis)
 {
     double cursor = lower;
@@ -219,25 +207,6 @@ bool SameAxis(const TAxis &a, const TAxis &b)
     return a.Count == b.Count && std::memcmp(a.At, b.At, sizeof a.At[0] * static_cast<std::size_t>(a.Count)) == 0;
 }
 
-struct TSurfaceCache {
-    bool Valid = false;
-    TAxis X, Y;
-    double Z[kGridSide][kGridSide];
-};
-
-// One grid point: its surface value and its pixel, or the failure that
-// computing the pixel meets (raised only when a segment needs it).
-struct TVertex {
-    double z;
-    TScreenPoint pixel;
-    const char *failure;
-};
-
-struct TGrid {
-    TAxis X, Y;
-    TVertex V[kGridSide][kGridSide]; // [x index][y index]
-};
-
 // The polyline through n grid vertices, stride apart: the segments in order,
 // stopping at the first vertex whose pixel failed, as DrawPolyline would.
 void DrawThrough(TDrawing3D &d, const TVertex *first, std::ptrdiff_t stride, int n)
@@ -256,7 +225,7 @@ void DrawThrough(TDrawing3D &d, const TVertex *first, std::ptrdiff_t stride, int
     }
 }
 
-bool DrawFamilyFromGrid(TDrawing3D &d, const TBounds &b, const TGrid &g, Along along, const TRunHooks &hooks,
+bool DrawFamilyFromGrid(TDrawing3D &d, const TBounds &b, const TRunGrid &g, Along along, const TRunHooks &hooks,
                         std::vector<int> *counts)
 {
     const bool red = along == Along::Y;
@@ -320,10 +289,9 @@ void DrawingRunDirect(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, T
 void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record)
 {
     Prepare(d, b, hooks);
-    // 400 KB: too much for every stack, so one per thread, reused by every run. A
-    // Start pressed during a run reuses it too, which is why the interrupted run
-    // must draw nothing more once its hook says so.
-    static thread_local TGrid g;
+    // A Start pressed during a run reuses the grid too, which is why the
+    // interrupted run must draw nothing more once its hook says so.
+    TRunGrid &g = d.Grid;
     g.X.Count = 0;
     g.Y.Count = 0;
     if (!Positions(b.BoundX1, d.StepX, b.BoundX2, g.X) || !Positions(b.BoundY1, d.StepY, b.BoundY2, g.Y)) {
@@ -334,20 +302,19 @@ void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRec
         DrawFamilyDirect(d, b, Along::X, hooks, record ? &record->GreenCounts : nullptr);
         return;
     }
-    // The surface depends on nothing but the grid, so a Start over the same
-    // domain (a new projection, say) takes the last one's values.
-    static thread_local TSurfaceCache surface;
-    if (!(surface.Valid && SameAxis(surface.X, g.X) && SameAxis(surface.Y, g.Y))) {
-        surface.Valid = false;
-        SurfaceGrid(g.X.At, g.X.Count, g.Y.At, g.Y.Count, &surface.Z[0][0], kGridSide);
-        surface.X = g.X;
-        surface.Y = g.Y;
-        surface.Valid = true;
+    // A Start over the same domain (a new projection, say) takes the last one's
+    // surface values.
+    if (!(g.SurfaceValid && SameAxis(g.SurfaceX, g.X) && SameAxis(g.SurfaceY, g.Y))) {
+        g.SurfaceValid = false;
+        SurfaceGrid(g.X.At, g.X.Count, g.Y.At, g.Y.Count, &g.Z[0][0], kGridSide);
+        g.SurfaceX = g.X;
+        g.SurfaceY = g.Y;
+        g.SurfaceValid = true;
     }
     for (int i = 0; i < g.X.Count; ++i)
         for (int j = 0; j < g.Y.Count; ++j) {
             TVertex &v = g.V[i][j];
-            v.z = surface.Z[i][j];
+            v.z = g.Z[i][j];
             v.failure = d.PixelOf({g.X.At[i], g.Y.At[j], v.z}, v.pixel);
         }
     if (!DrawFamilyFromGrid(d, b, g, Along::Y, hooks, record ? &record->RedCounts : nullptr))

@@ -1,0 +1,37 @@
+#pragma once
+// The drawing run's workspace: the grid of cursor positions both families of
+// curves pass through, the surface value and pixel of every grid point, and
+// which grid the surface values belong to. A fixed part of the drawing object,
+// so that nothing is allocated per run.
+
+#include "Raster.h"
+
+// A run with a proper domain has at most about 103 cursor positions per side;
+// anything longer takes the plain way, without the grid.
+inline constexpr int kGridSide = 128;
+
+// The positions a cursor takes from the lower bound until it passes the upper
+// one (or stops moving), and where it ends up after the last one.
+struct TAxis {
+    double At[kGridSide];
+    int Count = 0;
+    double After = 0;
+};
+
+// One grid point: its surface value and its pixel, or the failure that
+// computing the pixel meets (raised only when a segment needs it).
+struct TVertex {
+    double z;
+    TScreenPoint pixel;
+    const char *failure;
+};
+
+struct TRunGrid {
+    TAxis X, Y;
+    TVertex V[kGridSide][kGridSide]; // [x index][y index]
+    // The surface depends on nothing but the grid: the values of the last grid
+    // computed, kept for a Start over the same domain.
+    bool SurfaceValid = false;
+    TAxis SurfaceX, SurfaceY;
+    double Z[kGridSide][kGridSide];
+};
