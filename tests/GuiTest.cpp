@@ -321,22 +321,15 @@ private slots:
 
     void overflowingEntryStopsBeforeDrawing()
     {
-        ClickStart();
-        const uint64_t before = RasterHash(Draw3D->Bitmap);
-        Draw3D->hide();
-        Type("EditX2", "4");
-        Type("EditY1", "1e39");
-        Type("EditY2", "3");
-        TBoxWatcher watcher;
-        ClickStart();
-        QCOMPARE(watcher.Seen.count, 1);
-        QCOMPARE(watcher.Seen.text, QString("Floating point overflow."));
-        QCOMPARE(watcher.Seen.icon, QMessageBox::Critical);
-        QCOMPARE(watcher.Seen.buttons, 1);
-        QVERIFY(watcher.Seen.ok);
-        QCOMPARE(watcher.Seen.title,
-                 QString::fromStdString(ApplicationTitle(QCoreApplication::applicationFilePath().toStdString())));
-        QCOMPARE(watcher.Seen.title, QString("gui_tests"));
+        uint64_t before = 0;
+        const TBoxSeen seen = FailingStartAfterAPicture({{"EditX2", "4"}, {"EditY1", "1e39"}, {"EditY2", "3"}}, before);
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(seen.text, QString("Floating point overflow."));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.buttons, 1);
+        QVERIFY(seen.ok);
+        QCOMPARE(seen.title, QString::fromStdString(ApplicationTitle(QCoreApplication::applicationFilePath().toStdString())));
+        QCOMPARE(seen.title, QString("gui_tests"));
         QCOMPARE(Draw3D->ScaleX2, 4.0);  // fields before the failing one are stored
         QCOMPARE(Draw3D->ScaleY1, -2.0); // the failing one and later keep their values
         QCOMPARE(Draw3D->ScaleY2, 2.0);
@@ -346,14 +339,10 @@ private slots:
 
     void equalPictureEdgesShowAndClearFirst()
     {
-        ClickStart();
-        Draw3D->hide();
-        Type("EditX1", "1");
-        Type("EditX2", "1");
-        TBoxWatcher watcher;
-        ClickStart();
-        QCOMPARE(watcher.Seen.count, 1);
-        QCOMPARE(watcher.Seen.text, QString("Floating point division by zero."));
+        uint64_t before = 0;
+        const TBoxSeen seen = FailingStartAfterAPicture({{"EditX1", "1"}, {"EditX2", "1"}}, before);
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(seen.text, QString("Floating point division by zero."));
         QVERIFY(Draw3D->isVisible());
         QVERIFY(LitPixels(Draw3D->Bitmap).empty());
     }
@@ -410,6 +399,21 @@ private slots:
     }
 
 private:
+    // Draws the default picture, hides the view, types the edits and presses
+    // Start again; returns what the error boxes showed, and the first picture's hash.
+    static TBoxSeen FailingStartAfterAPicture(std::initializer_list<std::pair<const char *, const char *>> edits,
+                                              uint64_t &before)
+    {
+        ClickStart();
+        before = RasterHash(Draw3D->Bitmap);
+        Draw3D->hide();
+        for (const auto &[field, text] : edits)
+            Type(field, text);
+        TBoxWatcher watcher;
+        ClickStart();
+        return watcher.Seen;
+    }
+
     // Clicks Start; at the fifth curve types text into field and presses Start
     // again, from within the run's event dispatch. Returns the curves shown.
     int StartAgainDuringARun(const char *field, const QString &text)
