@@ -39,9 +39,9 @@ void TControl_Panel::SetDrawCaption()
 {
     Draw3D = new TDraw3D();
     Draw3D->move(185, 155);
-    Draw3D->resize(600, 500);
+    Draw3D->resize(kImageWidth, kImageHeight);
     Draw3D->setWindowTitle("Function of two Variables");
-    Draw3D->SetImageSize(600, 500);
+    Draw3D->SetImageSize(kImageWidth, kImageHeight);
     Draw3D->ClearImage(255, 255, 255);
     Draw3D->show();
 }

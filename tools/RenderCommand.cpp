@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int kImageWidth = 600;
-constexpr int kImageHeight = 500;
-
 constexpr const char *kUsage =
     "usage: graph3d-render [-o FILE] [--json REPORT] [T1 ... T14]\n"
     "Draws the mesh of one Start, as the program's view window would show it, into FILE\n"

@@ -102,15 +102,5 @@ void TDrawing3D::DrawSegment(const TPoint3D &P, const TPoint3D &Q, uint8_t R, ui
 
 void TDrawing3D::DrawPolyline(const TPoint3D *Pts, uint16_t Count, uint8_t R, uint8_t G, uint8_t B)
 {
-    if (Count < 2)
-        return;
-    // Each inner vertex ends one segment and starts the next; its pixel is the
-    // same both times, so it is computed once. Failures still come in the order
-    // DrawSegment would meet them.
-    TScreenPoint p = ToPixel(Pts[0]);
-    for (int k = 0; k + 1 < Count; ++k) {
-        const TScreenPoint q = ToPixel(Pts[k + 1]);
-        DrawLine(p, q, R, G, B);
-        p = q;
-    }
+    DrawChain(Count, [&](int k) { return ToPixel(Pts[k]); }, R, G, B);
 }

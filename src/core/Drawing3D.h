@@ -25,6 +25,10 @@ struct TPoint2D {
 
 inline constexpr int kPointsCapacity = 801;
 
+// The raster of the view window, in pixels.
+inline constexpr int kImageWidth = 600;
+inline constexpr int kImageHeight = 500;
+
 // Where pixels were written since it was last emptied: for each band of 16
 // rows, the span of columns touched. A drawn curve covers only a sliver of its
 // bounding box, so the window repaints these bands instead of the box.
@@ -122,6 +126,23 @@ public:
 
     // Draws Pts[k]-Pts[k+1] for k = 0 .. Count-2, in order. A count below 2 draws nothing.
     void DrawPolyline(const TPoint3D *Pts, uint16_t Count, uint8_t R, uint8_t G, uint8_t B);
+
+    // The segments between the pixels PixelAt(0) .. PixelAt(n - 1), in order.
+    // Each inner vertex ends one segment and starts the next, so its pixel is
+    // asked for once; a failure it raises comes where DrawSegment would meet it,
+    // after the segments before it are drawn.
+    template <class PixelAt>
+    void DrawChain(int n, PixelAt &&pixelAt, uint8_t R, uint8_t G, uint8_t B)
+    {
+        if (n < 2)
+            return;
+        TScreenPoint p = pixelAt(0);
+        for (int k = 1; k < n; ++k) {
+            const TScreenPoint q = pixelAt(k);
+            DrawLine(p, q, R, G, B);
+            p = q;
+        }
+    }
 
     // The pixel of a space point: Project, then PixelX and PixelY. Returns the
     // failure that this meets (its message), or nullptr with the pixel in out.

@@ -18,10 +18,9 @@ struct TAxis {
     double After = 0;
 };
 
-// One grid point: its surface value and its pixel, or the failure that
-// computing the pixel meets (raised only when a segment needs it).
+// One grid point's pixel, or the failure that computing it meets (raised only
+// when a segment needs it).
 struct TVertex {
-    double z;
     TScreenPoint pixel;
     const char *failure;
 };
@@ -29,9 +28,10 @@ struct TVertex {
 struct TRunGrid {
     TAxis X, Y;
     TVertex V[kGridSide][kGridSide]; // [x index][y index]
-    // The surface depends on nothing but the grid: the values of the last grid
-    // computed, kept for a Start over the same domain.
+    // The surface values, [x index][y index]. They depend on nothing but the
+    // grid, so they are kept for a Start over the same domain: SurfaceX and
+    // SurfaceY say which grid they belong to.
+    double Z[kGridSide][kGridSide];
     bool SurfaceValid = false;
     TAxis SurfaceX, SurfaceY;
-    double Z[kGridSide][kGridSide];
 };

@@ -207,24 +207,6 @@ bool SameAxis(const TAxis &a, const TAxis &b)
     return a.Count == b.Count && std::memcmp(a.At, b.At, sizeof a.At[0] * static_cast<std::size_t>(a.Count)) == 0;
 }
 
-// The polyline through n grid vertices, stride apart: the segments in order,
-// stopping at the first vertex whose pixel failed, as DrawPolyline would.
-void DrawThrough(TDrawing3D &d, const TVertex *first, std::ptrdiff_t stride, int n)
-{
-    if (n < 2)
-        return;
-    if (first->failure)
-        RaiseMathError(first->failure);
-    TScreenPoint p = first->pixel;
-    for (int k = 1; k < n; ++k) {
-        const TVertex &q = first[k * stride];
-        if (q.failure)
-            RaiseMathError(q.failure);
-        d.DrawLine(p, q.pixel, d.ColorR, d.ColorG, d.ColorB);
-        p = q.pixel;
-    }
-}
-
 bool DrawFamilyFromGrid(TDrawing3D &d, const TBounds &b, const TRunGrid &g, Along along, const TRunHooks &hooks,
                         std::vector<int> *counts)
 {
@@ -239,21 +221,45 @@ bool DrawFamilyFromGrid(TDrawing3D &d, const TBounds &b, const TRunGrid &g, Alon
     bool ended = false;
     int k = 0;
     do {
-        const TVertex *first = red ? &g.V[k][0] : &g.V[0][k];
-        const std::ptrdiff_t stride = red ? 1 : kGridSide;
         if (red)
             for (int m = 0; m < inner.Count; ++m)
-                d.Points[m] = {outer.At[k], inner.At[m], first[m].z};
+                d.Points[m] = {outer.At[k], inner.At[m], g.Z[k][m]};
         else
             for (int m = 0; m < inner.Count; ++m)
-                d.Points[m] = {inner.At[m], outer.At[k], first[static_cast<std::ptrdiff_t>(m) * kGridSide].z};
+                d.Points[m] = {inner.At[m], outer.At[k], g.Z[m][k]};
         innerCursor = inner.After;
         if (counts)
             counts->push_back(inner.Count);
-        DrawThrough(d, first, stride, inner.Count);
+        // The curve's vertices, stopping at the first whose pixel failed.
+        d.DrawChain(
+            inner.Count,
+            [&g, red, k](int m) {
+                const TVertex &v = red ? g.V[k][m] : g.V[m][k];
+                if (v.failure)
+                    RaiseMathError(v.failure);
+                return v.pixel;
+            },
+            d.ColorR, d.ColorG, d.ColorB);
         ++k;
     } while (NextCurve(outerCursor, step, upper, hooks, ended) && k < outer.Count);
     return !ended;
+}
+
+// The red family, then (unless the hook ended the run) the green one.
+template <class DrawFamily>
+void RedThenGreen(TDrawing3D &d, TRunRecord *record, DrawFamily &&drawFamily)
+{
+    if (!drawFamily(Along::Y, record ? &record->RedCounts : nullptr))
+        return;
+    SetColour(d, 0, 180, 0);
+    drawFamily(Along::X, record ? &record->GreenCounts : nullptr);
+}
+
+void DrawFamiliesDirect(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record)
+{
+    RedThenGreen(d, record, [&](Along along, std::vector<int> *counts) {
+        return DrawFamilyDirect(d, b, along, hooks, counts);
+    });
 }
 
 } // namespace
@@ -280,10 +286,7 @@ void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, 
 void DrawingRunDirect(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record)
 {
     Prepare(d, b, hooks);
-    if (!DrawFamilyDirect(d, b, Along::Y, hooks, record ? &record->RedCounts : nullptr))
-        return;
-    SetColour(d, 0, 180, 0);
-    DrawFamilyDirect(d, b, Along::X, hooks, record ? &record->GreenCounts : nullptr);
+    DrawFamiliesDirect(d, b, hooks, record);
 }
 
 void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record)
@@ -296,10 +299,7 @@ void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRec
     g.Y.Count = 0;
     if (!Positions(b.BoundX1, d.StepX, b.BoundX2, g.X) || !Positions(b.BoundY1, d.StepY, b.BoundY2, g.Y)) {
         // Not a grid that fits: the plain way, from its first curve.
-        if (!DrawFamilyDirect(d, b, Along::Y, hooks, record ? &record->RedCounts : nullptr))
-            return;
-        SetColour(d, 0, 180, 0);
-        DrawFamilyDirect(d, b, Along::X, hooks, record ? &record->GreenCounts : nullptr);
+        DrawFamiliesDirect(d, b, hooks, record);
         return;
     }
     // A Start over the same domain (a new projection, say) takes the last one's
@@ -314,11 +314,9 @@ void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRec
     for (int i = 0; i < g.X.Count; ++i)
         for (int j = 0; j < g.Y.Count; ++j) {
             TVertex &v = g.V[i][j];
-            v.z = g.Z[i][j];
-            v.failure = d.PixelOf({g.X.At[i], g.Y.At[j], v.z}, v.pixel);
+            v.failure = d.PixelOf({g.X.At[i], g.Y.At[j], g.Z[i][j]}, v.pixel);
         }
-    if (!DrawFamilyFromGrid(d, b, g, Along::Y, hooks, record ? &record->RedCounts : nullptr))
-        return;
-    SetColour(d, 0, 180, 0);
-    DrawFamilyFromGrid(d, b, g, Along::X, hooks, record ? &record->GreenCounts : nullptr);
+    RedThenGreen(d, record, [&](Along along, std::vector<int> *counts) {
+        return DrawFamilyFromGrid(d, b, g, along, hooks, counts);
+    });
 }
