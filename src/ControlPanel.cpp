@@ -5,11 +5,14 @@
 #include "ui_ControlPanel.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 TControl_Panel *Control_Panel = nullptr;
 TBounds Bounds;
@@ -27,6 +30,16 @@ TControl_Panel::TControl_Panel(QWidget *parent) : QWidget(parent), FUi(new Ui::T
         if (needed > label->width())
             label->resize(needed, label->height());
     }
+    // An entry is read whole, however long: the window and graph3d-render must
+    // agree on every text.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->setMaxLength(std::numeric_limits<int>::max());
+    // Return clicks the button that has the focus, as Space does. Start, first
+    // in the tab order, has it from the start, even before a window manager
+    // (if any) activates the window.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->installEventFilter(this);
+    FUi->Start_Button->setFocus();
     RunHandler([this] { SetDrawCaption(); });
 }
 
@@ -46,12 +59,47 @@ void TControl_Panel::SetDrawCaption()
     Draw3D->show();
 }
 
-void TControl_Panel::showEvent(QShowEvent *event)
+bool TControl_Panel::event(QEvent *event)
 {
-    QWidget::showEvent(event);
-    // The frame is known once the window is shown: take it off the client area.
+    const bool handled = QWidget::event(event);
+    // A window manager reports the frame some time after the window is mapped,
+    // with a move or resize of the client; it may change it later on.
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+        FitOuterSize();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void TControl_Panel::FitOuterSize()
+{
+    if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
     const QSize frame = frameGeometry().size() - size();
+    // Only a frame not seen before resizes: a size the user gave the window by
+    // hand stays.
+    if (frame == FFrameSeen)
+        return;
+    FFrameSeen = frame;
     resize(FOuterSize - frame);
+}
+
+bool TControl_Panel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            static_cast<QPushButton *>(watched)->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 std::array<std::string, kEntryCount> TControl_Panel::EntryTexts() const
@@ -62,24 +110,47 @@ std::array<std::string, kEntryCount> TControl_Panel::EntryTexts() const
     return texts;
 }
 
-bool TControl_Panel::AfterCurve(unsigned run)
+bool TControl_Panel::AfterCurve()
 {
     Draw3D->RepaintImage();
     emit CurveShown();
     QCoreApplication::processEvents();
-    return run == FLatestRun && !Draw3D->Closing;
+    return !FStartPending && !Draw3D->Closing;
 }
 
 void TControl_Panel::Plocha()
 {
-    const unsigned run = ++FLatestRun;
-    RunHandler([&] {
-        ReadParameters(EntryTexts(), *Draw3D, Bounds);
-        TRunHooks hooks;
-        hooks.ShowView = [] { Draw3D->show(); };
-        hooks.CurveDone = [this, run] { return AfterCurve(run); };
-        DrawingRun(*Draw3D, Bounds, hooks);
-    });
+    // Pressed during a run (its click came in the run's event dispatch): the
+    // run ends at its next curve, and the loop below starts the new one once the
+    // old one has returned. Starts never nest, however many are queued.
+    if (FRunning) {
+        FStartPending = true;
+        return;
+    }
+    FRunning = true;
+    do {
+        FStartPending = false;
+        RunHandler([this] { StartOnce(); });
+    } while (FStartPending && !Draw3D->Closing);
+    FRunning = false;
+}
+
+void TControl_Panel::StartOnce()
+{
+    // However the Start ends, the screen shows the raster as it stands (white,
+    // or the curves drawn so far) by the time an error box comes up.
+    struct TShowRaster {
+        ~TShowRaster()
+        {
+            if (!Draw3D->Changed.Empty())
+                Draw3D->RepaintImage();
+        }
+    } showRaster;
+    ReadParameters(EntryTexts(), *Draw3D, Bounds);
+    TRunHooks hooks;
+    hooks.ShowView = [] { Draw3D->show(); };
+    hooks.CurveDone = [this] { return AfterCurve(); };
+    DrawingRun(*Draw3D, Bounds, hooks);
 }
 
 void TControl_Panel::Exit()

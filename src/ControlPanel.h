@@ -33,18 +33,25 @@ signals:
     void CurveShown();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetDrawCaption();
-    bool AfterCurve(unsigned run);
+    void StartOnce();
+    bool AfterCurve();
+    void FitOuterSize();
 
     Ui::TControl_Panel *FUi;
-    // Each Start takes a new number; a run whose number is no longer the latest
-    // has been superseded by a Start pressed during it, and draws nothing more.
-    unsigned FLatestRun = 0;
-    // The form's size is the window's outer size, frame included.
+    // A run is in progress; a Start pressed during it only sets FStartPending,
+    // which ends that run at its next curve and starts the next one after it.
+    bool FRunning = false;
+    bool FStartPending = false;
+    // The form's size is the window's outer size, frame included. The frame is
+    // known only once the window manager has put one around the window, and may
+    // change later: the client area follows each frame seen.
     QSize FOuterSize;
+    QSize FFrameSeen{-1, -1};
 };
 
 // The one control panel, and the surface domain its Start reads (zero until then).

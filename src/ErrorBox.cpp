@@ -3,10 +3,22 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+namespace {
+TErrorBoxSink gSink;
+}
+
+void SetErrorBoxSink(TErrorBoxSink sink)
+{
+    gSink = std::move(sink);
+}
+
 void ShowErrorBox(const std::string &message)
 {
     const QString title = QString::fromStdString(ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
     QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(BoxText(message)), QMessageBox::Ok);
     box.setObjectName("ErrorBox");
-    box.exec();
+    if (gSink)
+        gSink(box);
+    else
+        box.exec();
 }

@@ -3,12 +3,21 @@
 
 #include "Arith.h"
 
+#include <functional>
 #include <string>
+
+class QMessageBox;
 
 // Shows the error box: the critical icon, an OK button, the application's title
 // as caption and the message with its final "." (BoxText). Returns when the
 // user has closed it.
 void ShowErrorBox(const std::string &message);
+
+// Where error boxes go. By default each is shown and waited on; a sink set here
+// (a test's) gets the finished box instead, reads what it likes and stands for
+// the user's OK. An empty sink restores the real box.
+using TErrorBoxSink = std::function<void(QMessageBox &box)>;
+void SetErrorBoxSink(TErrorBoxSink sink);
 
 // Runs an event handler; a failure abandons the rest of it and shows the error
 // box. What the handler changed before the failure stays.

@@ -1,12 +1,7 @@
 // graph3d: draws z = cos(4x^2 + 2y^2) * exp(-(x^2 + y^2)) as a wire mesh.
 #include "Program.h"
 
-#include <QApplication>
-
 int main(int argc, char **argv)
 {
-    PrepareEnvironment();
-    QApplication app(argc, argv);
-    StartProgram();
-    return app.exec();
+    return RunProgram(argc, argv);
 }
