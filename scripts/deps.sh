@@ -24,9 +24,11 @@ need_packages() {
     fi
 }
 
-# What building the program needs.
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev zlib1g-dev)
-# What the tests need on top (fonts for the offscreen window tests).
-TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core)
+# What building graph3d-render alone needs, and the whole program.
+RENDER_PACKAGES=(cmake ninja-build g++ zlib1g-dev)
+BUILD_PACKAGES=("${RENDER_PACKAGES[@]}" qt6-base-dev)
+# What the tests need on top: fonts for the offscreen window tests; an X server,
+# a window manager and xprop for the same tests on a desktop (scripts/desktop).
+TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core xvfb openbox x11-utils)
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -30,7 +30,9 @@ int WholeScaleFactor(const QString &factor)
 
 QString DisplayProblem(const QString &platform, const QString &display, const QString &waylandDisplay)
 {
-    const QStringList tried = platform.isEmpty() ? QStringList{"xcb"} : platform.split(';');
+    // Left to itself, Qt goes for Wayland where only Wayland is named.
+    const QString chosen = !platform.isEmpty() ? platform : display.isEmpty() && !waylandDisplay.isEmpty() ? "wayland" : "xcb";
+    const QStringList tried = chosen.split(';');
     if (tried.first() == "xcb")
         return display.isEmpty() ? QStringLiteral("cannot open a display: DISPLAY is not set")
                                  : QStringLiteral("cannot open display %1").arg(display);

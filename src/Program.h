@@ -19,7 +19,8 @@ int WholeScaleFactor(const QString &factor);
 
 // The one line graph3d prints when no window system can be reached, for the
 // same three variables as ChoosePlatform (after its choice).
-//   ("xcb", ":199", "") -> "cannot open display :199"
+//   ("xcb", ":199", "")      -> "cannot open display :199"
+//   ("", "", "wayland-9")    -> "cannot connect to the Wayland display wayland-9"
 QString DisplayProblem(const QString &platform, const QString &display, const QString &waylandDisplay);
 
 // Before the application object exists: the platform and a whole-number scale.

@@ -544,6 +544,8 @@ private slots:
                                            << "cannot open a display: DISPLAY is not set";
         QTest::newRow("Wayland gone") << "problem" << QStringList({"wayland", "", "wayland-9"})
                                       << "cannot connect to the Wayland display wayland-9";
+        QTest::newRow("Wayland alone, gone") << "problem" << QStringList({"", "", "wayland-9"})
+                                             << "cannot connect to the Wayland display wayland-9";
         QTest::newRow("other platform") << "problem" << QStringList({"vnc", "", ""})
                                         << "cannot start the window system (QT_QPA_PLATFORM=vnc)";
     }
