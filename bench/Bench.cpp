@@ -1,10 +1,9 @@
 // Speed of the drawing core, the entry conversion and a Start in the real windows.
 #include "ControlPanel.h"
-#include "Entry.h"
 #include "Graph3d_2005.h"
 #include "Program.h"
 #include "RenderCommand.h"
-#include "Surface.h"
+#include "Start.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -15,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::array<std::string, kEntryCount> DefaultTexts()
-{
-    std::array<std::string, kEntryCount> t;
-    for (int i = 0; i < kEntryCount; ++i)
-        t[i] = kEntryDefaults[i];
-    return t;
-}
 
 constexpr int kMeshSegments = 2 * 101 * 100;
 
@@ -69,7 +60,7 @@ void CoreRun(benchmark::State &state, bool newDomain)
     auto d = std::make_unique<TDrawing3D>();
     TBounds b;
     PrepareFreshView(*d);
-    ReadParameters(DefaultTexts(), *d, b);
+    ReadParameters(DefaultEntryTexts(), *d, b);
     const double edges[2] = {2.5, 2.4999999};
     int k = 0;
     for (auto _ : state) {
@@ -96,7 +87,7 @@ BENCHMARK(BM_CoreRun_NewDomain)->Unit(benchmark::kMicrosecond);
 // The conversion of the fourteen default entry texts.
 void BM_ReadEntries_Default(benchmark::State &state)
 {
-    const auto texts = DefaultTexts();
+    const auto texts = DefaultEntryTexts();
     for (auto _ : state)
         for (const auto &t : texts)
             benchmark::DoNotOptimize(ReadEntry(t));

@@ -2,9 +2,7 @@
 // touches memory outside the raster or Points, never hangs, and ends with a
 // picture or one of the three failures. The grid run must also agree with the
 // plain run, pixel for pixel.
-#include "Entry.h"
-#include "RenderCommand.h"
-#include "Surface.h"
+#include "Start.h"
 
 #include <array>
 #include <cstdint>
@@ -26,19 +24,14 @@ struct TOutcome {
     TRunRecord Record;
 };
 
-TOutcome Start(const std::array<std::string, kEntryCount> &texts, TDrawing3D &d, bool direct)
+TOutcome Start(const TEntryTexts &texts, TDrawing3D &d, TRunFunction run)
 {
     TOutcome o;
     TBounds b;
     PrepareFreshView(d);
-    try {
-        ReadParameters(texts, d, b);
-        if (direct)
-            DrawingRunDirect(d, b, {}, &o.Record);
-        else
-            DrawingRun(d, b, {}, &o.Record);
-    } catch (const EMathError &failure) {
-        o.Failure = failure.what();
+    const TStartOutcome outcome = PerformStart(texts, d, b, {}, &o.Record, run);
+    if (outcome.Error) {
+        o.Failure = *outcome.Error;
         if (!KnownFailure(o.Failure))
             std::abort();
     }
@@ -49,7 +42,7 @@ TOutcome Start(const std::array<std::string, kEntryCount> &texts, TDrawing3D &d,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::array<std::string, kEntryCount> texts;
+    TEntryTexts texts;
     std::size_t field = 0;
     for (std::size_t i = 0; i < size && field < kEntryCount; ++i) {
         if (data[i] == '\n')
@@ -61,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto plainRun = std::make_unique<TDrawing3D>();
     TDrawing3D &grid = *gridRun;
     TDrawing3D &plain = *plainRun;
-    const TOutcome a = Start(texts, grid, false);
-    const TOutcome b = Start(texts, plain, true);
+    const TOutcome a = Start(texts, grid, DrawingRun);
+    const TOutcome b = Start(texts, plain, DrawingRunDirect);
     for (const auto *counts : {&a.Record.RedCounts, &a.Record.GreenCounts})
         for (const int n : *counts)
             if (n < 1 || n > kPointsCapacity)

@@ -102,9 +102,9 @@ bool TControl_Panel::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-std::array<std::string, kEntryCount> TControl_Panel::EntryTexts() const
+TEntryTexts TControl_Panel::EntryTexts() const
 {
-    std::array<std::string, kEntryCount> texts;
+    TEntryTexts texts;
     for (int i = 0; i < kEntryCount; ++i)
         texts[i] = findChild<QLineEdit *>(kEntryNames[i])->text().toStdString();
     return texts;
@@ -130,27 +130,23 @@ void TControl_Panel::Plocha()
     FRunning = true;
     do {
         FStartPending = false;
-        RunHandler([this] { StartOnce(); });
+        StartOnce();
     } while (FStartPending && !Draw3D->Closing);
     FRunning = false;
 }
 
 void TControl_Panel::StartOnce()
 {
-    // However the Start ends, the screen shows the raster as it stands (white,
-    // or the curves drawn so far) by the time an error box comes up.
-    struct TShowRaster {
-        ~TShowRaster()
-        {
-            if (!Draw3D->Changed.Empty())
-                Draw3D->RepaintImage();
-        }
-    } showRaster;
-    ReadParameters(EntryTexts(), *Draw3D, Bounds);
     TRunHooks hooks;
     hooks.ShowView = [] { Draw3D->show(); };
     hooks.CurveDone = [this] { return AfterCurve(); };
-    DrawingRun(*Draw3D, Bounds, hooks);
+    const TStartOutcome outcome = PerformStart(EntryTexts(), *Draw3D, Bounds, hooks);
+    // The screen shows the raster as it stands (white, or the curves drawn up
+    // to a failure) by the time an error box comes up.
+    if (!Draw3D->Changed.Empty())
+        Draw3D->RepaintImage();
+    if (outcome.Error)
+        ShowErrorBox(*outcome.Error);
 }
 
 void TControl_Panel::Exit()

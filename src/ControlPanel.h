@@ -1,8 +1,7 @@
 #pragma once
 // The control panel: the fourteen entries, Start and Exit.
 
-#include "Entry.h"
-#include "Surface.h"
+#include "Start.h"
 
 #include <QWidget>
 
@@ -22,7 +21,7 @@ public:
     ~TControl_Panel() override;
 
     // The entry texts as they stand, in reading order.
-    std::array<std::string, kEntryCount> EntryTexts() const;
+    TEntryTexts EntryTexts() const;
 
 public slots:
     void Plocha(); // Start: read the entries, then draw

@@ -1,64 +1,84 @@
 // From entry texts to stored doubles.
 #include "Entry.h"
-#include "Drawing3D.h"
-#include "Surface.h"
+#include "Start.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 
-struct TConvertCase {
-    const char *text;
+// A stored value, or the overflow failure.
+constexpr std::optional<double> kOverflows = std::nullopt;
+
+// An entry text, its value before the 6-byte rounding (ConvertText), and what
+// is stored (ReadEntry). The stored values were worked out apart from this
+// code, in exact rational arithmetic.
+struct TEntryCase {
+    std::string text;
     long double value;
+    std::optional<double> stored;
 };
 
-// ConvertText: the value before the 6-byte rounding.
-const TConvertCase kConvertCases[] = {
-    {"2.5", 2.5L},
-    {" 2.5", 2.5L},           // leading blanks are skipped
-    {"   ", 0},               // blanks only
-    {"", 0},                  // empty
-    {"2.5 ", 25},             // a trailing blank is malformed: the digits read so far
-    {"1,5", 1},               // comma is no decimal separator
-    {"1.5e3x", 15},           // exponent never applied to malformed text
-    {"-7x", 7},               // nor the sign
-    {"\t1", 0},               // only code 32 counts as a blank
-    {"1.2.3", 12},
-    {"1e", 1},                // an exponent needs a digit
-    {"1e+", 1},
-    {"--1", 0},
-    {".", 0},
-    {"E3", 0},
-    {"+7", 7},
-    {"-0.6", -0.6L},
-    {"12e-1", 1.2L},
-    {"1E2", 100},
-    {".5", 0.5L},
-    {"5.", 5},
-    {"1e30", 1e30L},          // beyond the exactly representable powers of ten
-    {"123e-40", 1.23e-38L},
-    {"1e-40", 1e-40L},
-    {"1e39", 1e39L},
-    {"0.000000000000000000000000000001", 1e-30L},
-    {"18446744073709551617", 0x1p64L}, // 2^64 + 1 rounds while the digits are gathered
-    {"0e6000", kInf},         // a net exponent of 5120 or more is infinite, even for 0
-    {"1e5120", kInf},
-    {"1e-5120", 0},
-    {"1e5000", kInf},         // beyond extended precision's range
-    {"0e5119", 0},
+const TEntryCase kEntryCases[] = {
+    {"2.5", 2.5L, 2.5},
+    {" 2.5", 2.5L, 2.5},             // leading blanks are skipped
+    {"   ", 0, 0},                   // blanks only
+    {"", 0, 0},                      // empty
+    {"2.5 ", 25, 25},                // a trailing blank is malformed: the digits read so far
+    {"1,5", 1, 1},                   // comma is no decimal separator
+    {"1.5e3x", 15, 15},              // exponent never applied to malformed text
+    {"-7x", 7, 7},                   // nor the sign
+    {"\t1", 0, 0},                   // only code 32 counts as a blank
+    {"1.2.3", 12, 12},
+    {"1e", 1, 1},                    // an exponent needs a digit
+    {"1e+", 1, 1},
+    {"--1", 0, 0},
+    {".", 0, 0},
+    {"E3", 0, 0},
+    {"+7", 7, 7},
+    {"-0.6", -0.6L, -0x1.3333333334p-1}, // the 40-bit value nearest -0.6
+    {"12e-1", 1.2L, 0x1.3333333334p+0},
+    {"1E2", 100, 100},
+    {".5", 0.5L, 0.5},
+    {"5.", 5, 5},
+    {"1e30", 1e30L, 0x1.93e5939a08p+99}, // beyond the exactly representable powers of ten
+    {"123e-40", 1.23e-38L, 0x1.0bdeca9ecap-126},
+    {"1e-40", 1e-40L, 0},            // below 2^-128
+    {"1e39", 1e39L, kOverflows},     // 2^127 or more
+    {"0.000000000000000000000000000001", 1e-30L, 0x1.4484bfeebcp-100},
+    {"18446744073709551617", 0x1p64L, 0x1p64}, // 2^64 + 1 rounds while the digits are gathered
+    // Gathered digit by digit, each step rounded: one unit above 1e45 correctly
+    // rounded. Malformed, but still too large.
+    {"1" + std::string(45, '0') + "x", 0xb35dbf821ae4f38dp+86L, kOverflows},
+    {"0e6000", kInf, kOverflows},    // a net exponent of 5120 or more is infinite, even for 0
+    {"1e5120", kInf, kOverflows},
+    {"1e-5120", 0, 0},
+    {"1e5000", kInf, kOverflows},    // beyond extended precision's range
+    {"0e5119", 0, 0},
 };
 
-TEST(ConvertText, Table)
+TEST(Entry, TextToValueToStoredDouble)
 {
-    for (const auto &c : kConvertCases)
+    for (const auto &c : kEntryCases) {
         EXPECT_EQ(ConvertText(c.text), c.value) << '"' << c.text << '"';
+        if (c.stored) {
+            EXPECT_EQ(ReadEntry(c.text), *c.stored) << '"' << c.text << '"';
+        } else {
+            try {
+                ReadEntry(c.text);
+                ADD_FAILURE() << '"' << c.text << "\" was stored";
+            } catch (const EMathError &e) {
+                EXPECT_STREQ(e.what(), "Floating point overflow") << '"' << c.text << '"';
+            }
+        }
+    }
 }
 
 TEST(ConvertText, LoneMinusIsNegativeZero)
@@ -78,56 +98,46 @@ TEST(ConvertText, HugeTextsStayLinear)
     EXPECT_EQ(ConvertText(digits + "x"), kInf) << "malformed: the whole number, overflowed";
 }
 
+// RoundReal48: 40 significant bits, half away from zero; below 2^-128 is 0,
+// from 2^127 on an overflow.
 struct TRealCase {
     long double in;
-    double out;
+    std::optional<double> out;
 };
 
-TEST(RoundReal48, KeepsFortyBitsHalfAwayFromZero)
-{
-    const TRealCase rows[] = {
-        {-0.6L, -0x1.3333333334p-1},       // the 40-bit value nearest -0.6
-        {2.2L, 0x1.199999999ap+1},
-        {1 + 0x1p-40L, 1 + 0x1p-39},         // half way: away from zero
-        {-(1 + 0x1p-40L), -(1 + 0x1p-39)},
-        {1 + 0x1p-41L, 1},
-        {0x1p-128L, 0x1p-128},               // the smallest magnitude kept
-        {0x1p-128L * (1 - 0x1p-42L), 0x1p-128}, // rounds up to it first
-        {0x1p-129L, 0},
-        {1e-40L, 0},
-        {-1e-40L, 0},
-        {0x1p127L - 0x1p87L, 0x1p127 - 0x1p87}, // the largest magnitude kept
-    };
-    for (const auto &r : rows) {
-        const double got = RoundReal48(r.in);
-        EXPECT_EQ(got, r.out) << static_cast<double>(r.in);
-        EXPECT_FALSE(got == 0 && std::signbit(got)) << "no negative zero";
-    }
-}
+const TRealCase kRealCases[] = {
+    {-0.6L, -0x1.3333333334p-1},            // the 40-bit value nearest -0.6
+    {2.2L, 0x1.199999999ap+1},
+    {1 + 0x1p-40L, 1 + 0x1p-39},            // half way: away from zero
+    {-(1 + 0x1p-40L), -(1 + 0x1p-39)},
+    {1 + 0x1p-41L, 1},
+    {0x1p-128L, 0x1p-128},                  // the smallest magnitude kept
+    {0x1p-128L * (1 - 0x1p-42L), 0x1p-128}, // rounds up to it first
+    {0x1p-129L, 0},
+    {1e-40L, 0},
+    {-1e-40L, 0},                           // no negative zero
+    {0x1p127L - 0x1p87L, 0x1p127 - 0x1p87}, // the largest magnitude kept
+    {0x1p127L - 0x1p86L, kOverflows},       // rounds up to 2^127
+    {0x1p127L, kOverflows},
+    {-0x1p127L, kOverflows},
+    {1e39L, kOverflows},
+    {kInf, kOverflows},
+    {-kInf, kOverflows},
+};
 
-TEST(RoundReal48, OverflowsFromTwoToThe127)
+TEST(RoundReal48, Table)
 {
-    for (const long double v : {0x1p127L, 0x1p127L - 0x1p86L, -0x1p127L, 1e39L, kInf, -kInf}) {
+    for (const auto &r : kRealCases) {
         try {
-            RoundReal48(v);
-            ADD_FAILURE() << static_cast<double>(v) << " was kept";
+            const double got = RoundReal48(r.in);
+            ASSERT_TRUE(r.out) << static_cast<double>(r.in) << " was kept";
+            EXPECT_EQ(got, *r.out) << static_cast<double>(r.in);
+            EXPECT_FALSE(got == 0 && std::signbit(got)) << "no negative zero";
         } catch (const EMathError &e) {
+            EXPECT_FALSE(r.out) << static_cast<double>(r.in) << ": " << e.what();
             EXPECT_STREQ(e.what(), "Floating point overflow");
         }
     }
-}
-
-TEST(ReadEntry, TextsOfTheFields)
-{
-    EXPECT_EQ(ReadEntry("-0.6"), -0x1.3333333334p-1);
-    EXPECT_EQ(ReadEntry("-0.6"), -0.600000000000363797880709171295166015625);
-    EXPECT_EQ(ReadEntry("1,5"), 1);
-    EXPECT_EQ(ReadEntry("2.5 "), 25);
-    EXPECT_EQ(ReadEntry(" 2.5"), 2.5);
-    EXPECT_EQ(ReadEntry("1e-40"), 0);
-    EXPECT_THROW(ReadEntry("1e39"), EMathError);
-    EXPECT_THROW(ReadEntry("0e6000"), EMathError);
-    EXPECT_THROW(ReadEntry("1" + std::string(45, '0') + "x"), EMathError) << "malformed, but still too large";
 }
 
 TEST(ReadParameters, StoresFieldByFieldUntilOneFails)
@@ -136,9 +146,7 @@ TEST(ReadParameters, StoresFieldByFieldUntilOneFails)
     TBounds b;
     for (double *target : EntryTargets(*d, b))
         *target = 7;
-    std::array<std::string, kEntryCount> texts;
-    for (int i = 0; i < kEntryCount; ++i)
-        texts[i] = kEntryDefaults[i];
+    TEntryTexts texts = DefaultEntryTexts();
     texts[8] = "1e39"; // EditY1
     EXPECT_THROW(ReadParameters(texts, *d, b), EMathError);
     const auto stored = StoredEntries(*d, b);
@@ -152,7 +160,7 @@ TEST(ReadParameters, FieldsLandInTheirTargets)
 {
     auto d = std::make_unique<TDrawing3D>();
     TBounds b;
-    std::array<std::string, kEntryCount> texts;
+    TEntryTexts texts;
     for (int i = 0; i < kEntryCount; ++i)
         texts[i] = std::to_string(i + 1);
     ReadParameters(texts, *d, b);

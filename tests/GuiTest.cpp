@@ -134,13 +134,13 @@ bool SameRaster(const TRaster &a, const TRaster &b)
     return true;
 }
 
-// The raster graph3d-render draws for the same texts.
-std::unique_ptr<TDrawing3D> Rendered(const std::array<std::string, kEntryCount> &texts)
+// The raster graph3d-render draws for the same texts, and its curves' sample counts.
+std::unique_ptr<TDrawing3D> Rendered(const TEntryTexts &texts, TRunRecord *record = nullptr)
 {
     auto d = std::make_unique<TDrawing3D>();
     TBounds b;
     PrepareFreshView(*d);
-    PerformStart(texts, *d, b);
+    PerformStart(texts, *d, b, {}, record);
     return d;
 }
 
@@ -325,16 +325,8 @@ private slots:
         QSignalSpy repaints(Draw3D, &TDraw3D::ImageRepainted);
         const int paintsBefore = Draw3D->Image->PaintCount();
         ClickStart();
-        const auto expected = Rendered(Control_Panel->EntryTexts());
-        QVERIFY(SameRaster(Draw3D->Bitmap, expected->Bitmap));
         TRunRecord record;
-        {
-            auto d = std::make_unique<TDrawing3D>();
-            TBounds b;
-            PrepareFreshView(*d);
-            ReadParameters(Control_Panel->EntryTexts(), *d, b);
-            DrawingRun(*d, b, {}, &record);
-        }
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(Control_Panel->EntryTexts(), &record)->Bitmap));
         const int curveCount = static_cast<int>(record.RedCounts.size() + record.GreenCounts.size());
         QCOMPARE(curves.count(), curveCount);
         QCOMPARE(repaints.count(), curveCount);
@@ -401,8 +393,10 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(ScreenDiffersFromRaster(), QString());
         Draw3D->showMinimized();
-        if (QGuiApplication::platformName() != "offscreen") // where a minimised window stays exposed
-            QTest::qWaitFor([] { return !Draw3D->windowHandle()->isExposed(); }, 2000);
+        // Gone from the screen, where a window manager minimises it: offscreen
+        // and on a bare X server it stays.
+        if (QGuiApplication::platformName() != "offscreen")
+            (void)QTest::qWaitFor([] { return !Draw3D->windowHandle()->isExposed(); }, 2000);
         Draw3D->showNormal();
         QVERIFY(QTest::qWaitForWindowExposed(Draw3D));
         QTRY_COMPARE(ScreenDiffersFromRaster(), QString());

@@ -1,8 +1,6 @@
 // graph3d-render: arguments, exit status, the files it writes, its report.
-#include "Entry.h"
 #include "RasterTestUtil.h"
 #include "RenderCommand.h"
-#include "Surface.h"
 
 #include <gtest/gtest.h>
 
@@ -94,11 +92,7 @@ TEST_F(RenderTest, DefaultsGiveTheCoreRunsPicture)
     auto d = std::make_unique<TDrawing3D>();
     TBounds b;
     PrepareFreshView(*d);
-    std::array<std::string, kEntryCount> texts;
-    for (int i = 0; i < kEntryCount; ++i)
-        texts[i] = kEntryDefaults[i];
-    ReadParameters(texts, *d, b);
-    DrawingRun(*d, b);
+    ASSERT_FALSE(PerformStart(DefaultEntryTexts(), *d, b).Error);
     const TRaster written = ReadPpm(Path("d.ppm"));
     EXPECT_EQ(written.Width(), 600);
     EXPECT_EQ(written.Height(), 500);

@@ -1,7 +1,7 @@
 // The surface and the drawing run: sample counts, families, failures, the picture.
-#include "Entry.h"
 #include "RasterTestUtil.h"
-#include "Surface.h"
+#include "Start.h"
+#include "SurfaceGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,11 @@
 
 namespace {
 
-using Texts = std::array<std::string, kEntryCount>;
+using Texts = TEntryTexts;
 
 Texts Defaults()
 {
-    Texts t;
-    for (int i = 0; i < kEntryCount; ++i)
-        t[i] = kEntryDefaults[i];
-    return t;
+    return DefaultEntryTexts();
 }
 
 // The domain fields take the texts of [x1, x2] x [y1, y2]; the rest stay default.
@@ -38,15 +35,10 @@ class RunTest : public ::testing::Test {
 protected:
     void SetUp() override { Blank(*d, 600, 500); }
 
-    // One Start: read the texts, then run; failures are kept for the test.
+    // One Start; its failure is kept for the test.
     void Start(const Texts &texts)
     {
-        ReadParameters(texts, *d, bounds);
-        try {
-            DrawingRun(*d, bounds, hooks, &record);
-        } catch (const EMathError &e) {
-            failure = e.what();
-        }
+        failure = PerformStart(texts, *d, bounds, hooks, &record).Error.value_or("");
     }
 
     std::unique_ptr<TDrawing3D> d = std::make_unique<TDrawing3D>();
@@ -80,7 +72,6 @@ TEST(SurfaceGrid, GivesFunctionXYsDoublesExactly)
                  {-40, 40, -3, 3},       {1e5, 1.0001e5, -7, 7},          {-1e12, 1e12, 0, 1},
                  {-3e9, -2.9e9, 5, 6},   {0.123, 0.987, -0.5, 0.25}};
     std::vector<double> z(std::size_t{128} * 128);
-    int points = 0;
     for (const auto &s : sides) {
         std::vector<double> xs, ys;
         const double sx = (s.x2 - s.x1) / 100, sy = (s.y2 - s.y1) / 100;
@@ -90,10 +81,9 @@ TEST(SurfaceGrid, GivesFunctionXYsDoublesExactly)
         }
         SurfaceGrid(xs.data(), 101, ys.data(), 101, z.data(), 128);
         for (int i = 0; i <= 100; ++i)
-            for (int j = 0; j <= 100; ++j, ++points)
+            for (int j = 0; j <= 100; ++j)
                 ASSERT_EQ(z[i * 128 + j], FunctionXY(xs[i], ys[j])) << xs[i] << ", " << ys[j];
     }
-    EXPECT_EQ(points, 8 * 101 * 101);
 }
 
 TEST_F(RunTest, DefaultEntriesDraw101CurvesOf101Samples)
@@ -118,22 +108,41 @@ TEST_F(RunTest, LastSampleOfMinusTwoPointFiveToTwoPointFive)
     EXPECT_GT(d->CurX, 2.5);
 }
 
-TEST_F(RunTest, SampleCountsOfOtherSides)
+// The sample count of every curve for a domain [x1, x2] x [y1, y2]; lit says
+// whether anything is drawn (-1: not checked).
+struct TDomainCase {
+    const char *x1, *x2, *y1, *y2;
+    std::vector<int> red, green;
+    int lit = -1;
+};
+
+TEST_F(RunTest, SampleCountsOfDomains)
 {
-    const struct {
-        const char *lower, *upper;
-        int samples;
-    } rows[] = {
-        {"-2.5", "2.5", 101},
-        {"-2", "2", 100}, // the cursor goes from 1.9600000000000024 to 2.000000000000002
-        {"-1", "2.2", 101},
-        {"0", "1", 100},  // last sample 0.9900000000000007
+    const TDomainCase rows[] = {
+        {"-2.5", "2.5", "-2.5", "2.5", Repeat(101, 101), Repeat(101, 101)},
+        // The cursor goes from 1.9600000000000024 to 2.000000000000002.
+        {"-2", "2", "-2", "2", Repeat(100, 100), Repeat(100, 100)},
+        {"-1", "2.2", "-1", "2.2", Repeat(101, 101), Repeat(101, 101)},
+        {"0", "1", "0", "1", Repeat(100, 100), Repeat(100, 100)}, // last sample 0.9900000000000007
+        // Reversed: one curve at the lower bound, across single-sample curves.
+        {"2.5", "-2.5", "-2.5", "2.5", Repeat(101, 1), Repeat(1, 101)},
+        {"-2.5", "2.5", "2.5", "-2.5", Repeat(1, 101), Repeat(101, 1)},
+        // Equal: a zero step would never carry the cursor past its bound.
+        {"1", "1", "-2.5", "2.5", Repeat(101, 1), Repeat(1, 101), 1},
+        {"-2.5", "2.5", "1", "1.0000000000001", Repeat(1, 101), Repeat(101, 1)}, // equal once rounded to 40 bits
+        {"0", "0", "0", "0", Repeat(1, 1), Repeat(1, 1), 0},
     };
     for (const auto &r : rows) {
         record = {};
-        Start(WithDomain(r.lower, r.upper, r.lower, r.upper));
-        EXPECT_EQ(record.RedCounts, Repeat(r.samples, r.samples)) << r.lower << " " << r.upper;
-        EXPECT_EQ(record.GreenCounts, Repeat(r.samples, r.samples)) << r.lower << " " << r.upper;
+        Start(WithDomain(r.x1, r.x2, r.y1, r.y2));
+        const std::string which = std::string(r.x1) + ".." + r.x2 + " x " + r.y1 + ".." + r.y2;
+        EXPECT_EQ(failure, "") << which;
+        EXPECT_EQ(record.RedCounts, r.red) << which;
+        EXPECT_EQ(record.GreenCounts, r.green) << which;
+        EXPECT_EQ(d->Points[0].x, ReadEntry(r.x1)) << which << ": the last curve starts at BoundX1";
+        if (r.lit >= 0) {
+            EXPECT_EQ(!LitPixels(d->Bitmap).empty(), r.lit == 1) << which;
+        }
     }
 }
 
@@ -153,38 +162,6 @@ TEST_F(RunTest, TheStepsConstantIsExtendedPrecision)
     Start(WithDomain("-1", "2.2", "-1", "2.2"));
     EXPECT_NE(d->StepX, doubleStep);
     EXPECT_EQ(record.RedCounts.front(), 101);
-}
-
-TEST_F(RunTest, ReversedSides)
-{
-    Start(WithDomain("2.5", "-2.5", "-2.5", "2.5"));
-    EXPECT_EQ(record.RedCounts, Repeat(101, 1)) << "one red curve, at x = BoundX1";
-    EXPECT_EQ(record.GreenCounts, Repeat(1, 101)) << "single-sample green curves";
-    record = {};
-    Start(WithDomain("-2.5", "2.5", "2.5", "-2.5"));
-    EXPECT_EQ(record.RedCounts, Repeat(1, 101));
-    EXPECT_EQ(record.GreenCounts, Repeat(101, 1));
-}
-
-TEST_F(RunTest, EqualSidesEndInsteadOfRepeating)
-{
-    // A zero step would never carry the cursor past its bound.
-    Start(WithDomain("1", "1", "-2.5", "2.5"));
-    EXPECT_EQ(record.RedCounts, Repeat(101, 1)) << "one red curve at x = 1";
-    EXPECT_EQ(record.GreenCounts, Repeat(1, 101));
-    EXPECT_EQ(d->Points[0].x, 1);
-    EXPECT_FALSE(LitPixels(d->Bitmap).empty());
-
-    record = {};
-    Start(WithDomain("-2.5", "2.5", "1", "1.0000000000001")); // equal once rounded to 40 bits
-    EXPECT_EQ(record.RedCounts, Repeat(1, 101));
-    EXPECT_EQ(record.GreenCounts, Repeat(101, 1));
-
-    record = {};
-    Start(WithDomain("0", "0", "0", "0"));
-    EXPECT_EQ(record.RedCounts, Repeat(1, 1));
-    EXPECT_EQ(record.GreenCounts, Repeat(1, 1));
-    EXPECT_TRUE(LitPixels(d->Bitmap).empty());
 }
 
 TEST_F(RunTest, HookCanEndTheRun)
@@ -254,7 +231,6 @@ TEST_F(RunTest, DefaultPicture)
         }
     // Every vertex of the mesh, worked out here in plain doubles, lies on or
     // next to a lit pixel.
-    int checked = 0;
     for (int i = 0; i <= 100; ++i)
         for (int j = 0; j <= 100; ++j) {
             const double x = -2.5 + 0.05 * i;
@@ -269,9 +245,7 @@ TEST_F(RunTest, DefaultPicture)
                 for (int oy = -1; oy <= 1; ++oy)
                     lit = lit || !(PixelAt(r, cx + ox, cy + oy) == kWhite);
             ASSERT_TRUE(lit) << "vertex " << i << "," << j;
-            ++checked;
         }
-    EXPECT_EQ(checked, 101 * 101);
     // The outline: the corner (-2.5, -2.5) lands at (-1, 1.5), pixel (233, 62).
     EXPECT_FALSE(PixelAt(r, 233, 62) == kWhite);
 }
@@ -310,21 +284,10 @@ TEST(GridRun, EqualsThePlainRun)
         Blank(*a, 600, 500);
         Blank(*b, 600, 500);
         TBounds ba, bb;
-        ReadParameters(t, *a, ba);
-        ReadParameters(t, *b, bb);
         TRunRecord ra, rb;
-        std::string fa, fb;
         int ca = 0, cb = 0;
-        try {
-            DrawingRun(*a, ba, {nullptr, [&] { return ++ca, true; }}, &ra);
-        } catch (const EMathError &e) {
-            fa = e.what();
-        }
-        try {
-            DrawingRunDirect(*b, bb, {nullptr, [&] { return ++cb, true; }}, &rb);
-        } catch (const EMathError &e) {
-            fb = e.what();
-        }
+        const auto fa = PerformStart(t, *a, ba, {nullptr, [&] { return ++ca, true; }}, &ra).Error;
+        const auto fb = PerformStart(t, *b, bb, {nullptr, [&] { return ++cb, true; }}, &rb, DrawingRunDirect).Error;
         const std::string which = t[0] + " " + t[6] + " " + t[10] + " " + t[11] + " " + t[12] + " " + t[13];
         EXPECT_EQ(fa, fb) << which;
         EXPECT_EQ(ca, cb) << which;
@@ -348,13 +311,11 @@ TEST(GridRun, NeverKeepsAnotherDomainsSurface)
     auto d = std::make_unique<TDrawing3D>();
     Blank(*d, 600, 500);
     TBounds b;
-    for (Texts t : sequence) {
-        ReadParameters(t, *d, b);
-        DrawingRun(*d, b);
+    for (const Texts &t : sequence) {
+        PerformStart(t, *d, b);
         Blank(*fresh, 600, 500);
         TBounds fb;
-        ReadParameters(t, *fresh, fb);
-        DrawingRunDirect(*fresh, fb);
+        PerformStart(t, *fresh, fb, {}, nullptr, DrawingRunDirect);
         EXPECT_EQ(RasterHash(d->Bitmap), RasterHash(fresh->Bitmap)) << t[13];
         EXPECT_TRUE(SamePoints(d->Points, fresh->Points, kPointsCapacity)) << t[13];
     }
@@ -379,9 +340,8 @@ TEST(ChangedBands, CoverEveryPixelTheRunWrites)
             return std::memcmp(screen.Bits(), d->Bitmap.Bits(), static_cast<std::size_t>(500 * d->Bitmap.BytesPerLine())) == 0;
         };
         TBounds b;
-        ReadParameters(t, *d, b);
         int curves = 0, behind = 0;
-        DrawingRun(*d, b, {nullptr, [&] { return ++curves, behind += !show(), true; }});
+        PerformStart(t, *d, b, {nullptr, [&] { return ++curves, behind += !show(), true; }});
         EXPECT_GT(curves, 100);
         EXPECT_EQ(behind, 0) << t[0];
     }

@@ -2,6 +2,7 @@
 
 #include "ImageFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <memory>
@@ -21,7 +22,8 @@ constexpr const char *kUsage =
     "  -o FILE        the picture file\n"
     "  --json REPORT  also write an account of the Start as JSON\n"
     "  -h, --help     this text\n"
-    "Exit status: 0 drawn, 1 the Start failed (its message on stderr), 2 wrong usage.\n";
+    "Exit status: 0 drawn, 1 the Start failed (its message on stderr), 2 wrong usage or a file\n"
+    "that cannot be written.\n";
 
 void AppendDouble(std::string &out, double v)
 {
@@ -88,29 +90,8 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
 
 } // namespace
 
-void PrepareFreshView(TDrawing3D &drawing)
-{
-    drawing.Bitmap.SetSize(kImageWidth, kImageHeight);
-    drawing.ClearImage(255, 255, 255);
-}
-
-TStartOutcome PerformStart(const std::array<std::string, kEntryCount> &texts, TDrawing3D &drawing,
-                           TBounds &bounds, const TRunHooks &hooks)
-{
-    TStartOutcome outcome;
-    try {
-        outcome.Stage = "read";
-        ReadParameters(texts, drawing, bounds);
-        outcome.Stage = "run";
-        DrawingRun(drawing, bounds, hooks, &outcome.Record);
-        outcome.Stage = nullptr;
-    } catch (const EMathError &failure) {
-        outcome.Error = failure.what();
-    }
-    return outcome;
-}
-
-std::string StartReportJson(const TStartOutcome &outcome, const TDrawing3D &drawing, const TBounds &bounds)
+std::string StartReportJson(const TStartOutcome &outcome, const TRunRecord &record, const TDrawing3D &drawing,
+                            const TBounds &bounds)
 {
     std::string out = "{\"error\": ";
     if (outcome.Error)
@@ -136,9 +117,9 @@ std::string StartReportJson(const TStartOutcome &outcome, const TDrawing3D &draw
     out += ", \"StepY\": ";
     AppendDouble(out, drawing.StepY);
     out += ", \"red_counts\": ";
-    AppendCounts(out, outcome.Record.RedCounts);
+    AppendCounts(out, record.RedCounts);
     out += ", \"green_counts\": ";
-    AppendCounts(out, outcome.Record.GreenCounts);
+    AppendCounts(out, record.GreenCounts);
     out += "}\n";
     return out;
 }
@@ -154,15 +135,16 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
         out << kUsage;
         return 0;
     }
-    std::array<std::string, kEntryCount> texts;
-    for (int i = 0; i < kEntryCount; ++i)
-        texts[i] = args.Texts.empty() ? kEntryDefaults[i] : args.Texts[i];
+    TEntryTexts texts = DefaultEntryTexts();
+    if (!args.Texts.empty())
+        std::copy(args.Texts.begin(), args.Texts.end(), texts.begin());
 
     const auto fresh = std::make_unique<TDrawing3D>();
     TDrawing3D &drawing = *fresh;
     TBounds bounds;
     PrepareFreshView(drawing);
-    const TStartOutcome outcome = PerformStart(texts, drawing, bounds);
+    TRunRecord record;
+    const TStartOutcome outcome = PerformStart(texts, drawing, bounds, {}, &record);
 
     int status = outcome.Error ? 1 : 0;
     if (outcome.Error)
@@ -177,7 +159,7 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
     }
     if (!args.Report.empty()) {
         std::ofstream report(args.Report, std::ios::binary);
-        report << StartReportJson(outcome, drawing, bounds);
+        report << StartReportJson(outcome, record, drawing, bounds);
         if (!report.flush()) {
             err << "graph3d-render: cannot write " << args.Report << '\n';
             status = 2;

@@ -5,6 +5,7 @@
 // significand) and rounded to double where it is stored. The pictures depend on
 // that bit for bit, so refuse to build anywhere else.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -65,3 +66,19 @@ inline int32_t RoundToInt32(long double v)
 // Puts the floating-point unit in the mode the arithmetic above assumes:
 // round to nearest, x87 precision control at 64 bits.
 void SetFloatingPointMode();
+
+// A stored result: the extended value rounded to double, where a finite value
+// too large for a double is an overflow.
+inline bool StoreOverflows(long double v, double &stored)
+{
+    stored = static_cast<double>(v);
+    return std::isinf(stored) && std::isfinite(v);
+}
+
+inline double StoreDouble(long double v)
+{
+    double d;
+    if (StoreOverflows(v, d))
+        RaiseMathError(kOverflow);
+    return d;
+}

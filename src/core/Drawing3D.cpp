@@ -6,20 +6,6 @@
 #include <iterator>
 #include <limits>
 
-void TChangedBands::Clear()
-{
-    std::fill(std::begin(FLeft), std::end(FLeft), std::numeric_limits<int>::max());
-    std::fill(std::begin(FRight), std::end(FRight), -1);
-    FFirst = kBands;
-    FLast = -1;
-}
-
-void TChangedBands::AddAll(int W, int H)
-{
-    if (W > 0 && H > 0)
-        Add(0, 0, W - 1, H - 1);
-}
-
 void TDrawing3D::ClearImage(uint8_t R, uint8_t G, uint8_t B)
 {
     const int W = Bitmap.Width();

@@ -1,8 +1,6 @@
 #include "Entry.h"
 
 #include "Arith.h"
-#include "Drawing3D.h"
-#include "Surface.h"
 
 #include <cmath>
 #include <cstdint>
@@ -125,27 +123,4 @@ double RoundReal48(long double value)
     if (magnitude >= 0x1p127L)
         RaiseMathError(kOverflow);
     return static_cast<double>(value < 0 ? -magnitude : magnitude);
-}
-
-std::array<double *, kEntryCount> EntryTargets(TDrawing3D &d, TBounds &b)
-{
-    return {&d.I1,      &d.I2,      &d.J1,      &d.J2,      &d.K1,      &d.K2,      &d.ScaleX1,
-            &d.ScaleX2, &d.ScaleY1, &d.ScaleY2, &b.BoundX1, &b.BoundX2, &b.BoundY1, &b.BoundY2};
-}
-
-std::array<double, kEntryCount> StoredEntries(const TDrawing3D &drawing, const TBounds &bounds)
-{
-    // EntryTargets only takes addresses; nothing is written through them here.
-    const auto targets = EntryTargets(const_cast<TDrawing3D &>(drawing), const_cast<TBounds &>(bounds));
-    std::array<double, kEntryCount> values{};
-    for (int i = 0; i < kEntryCount; ++i)
-        values[i] = *targets[i];
-    return values;
-}
-
-void ReadParameters(const std::array<std::string, kEntryCount> &texts, TDrawing3D &drawing, TBounds &bounds)
-{
-    const auto targets = EntryTargets(drawing, bounds);
-    for (int i = 0; i < kEntryCount; ++i)
-        *targets[i] = ReadEntry(texts[i]);
 }

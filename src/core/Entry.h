@@ -3,12 +3,7 @@
 
 #include "Arith.h"
 
-#include <array>
-#include <string>
 #include <string_view>
-
-class TDrawing3D;
-struct TBounds;
 
 // The decimal value of an entry text, in extended precision. Never fails.
 //
@@ -41,22 +36,3 @@ inline double ReadEntry(std::string_view text)
 {
     return RoundReal48(ConvertText(text));
 }
-
-// The fourteen fields of the control panel, in the order they are read.
-inline constexpr int kEntryCount = 14;
-inline constexpr std::array<const char *, kEntryCount> kEntryNames = {
-    "EditI1", "EditI2", "EditJ1", "EditJ2", "EditK1", "EditK2", "EditX1",
-    "EditX2", "EditY1", "EditY2", "EditBoundX1", "EditBoundX2", "EditBoundY1", "EditBoundY2"};
-// Their initial texts, the program's only defaults.
-inline constexpr std::array<const char *, kEntryCount> kEntryDefaults = {
-    "-0.6", "-0.6", "1", "0", "0", "1", "-4.5", "4.5", "-2", "2", "-2.5", "2.5", "-2.5", "2.5"};
-
-// Where each field is stored, in the same order: the projection and the picture
-// window of the drawing state, then the surface domain.
-std::array<double *, kEntryCount> EntryTargets(TDrawing3D &drawing, TBounds &bounds);
-std::array<double, kEntryCount> StoredEntries(const TDrawing3D &drawing, const TBounds &bounds);
-
-// Reads the fields in order, storing each right after it is read. A failing
-// field stops the reading: the fields before it stay stored, the later ones
-// keep their previous values.
-void ReadParameters(const std::array<std::string, kEntryCount> &texts, TDrawing3D &drawing, TBounds &bounds);

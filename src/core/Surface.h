@@ -13,13 +13,6 @@
 //   FunctionXY(0, 0) == 1
 double FunctionXY(double x, double y);
 
-// FunctionXY at every point of the grid xs x ys, into z[i * zStride + j] for
-// xs[i], ys[j]: the very same doubles as FunctionXY gives, computed faster. The
-// exponential and the cosine of each point are put together from values taken
-// once per row and once per column; where that leaves any doubt about the
-// rounding to double, the point is evaluated by FunctionXY itself.
-void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, std::ptrdiff_t zStride);
-
 // The rectangle of the x-y plane over which the surface is drawn; zero until
 // the first Start.
 struct TBounds {
