@@ -105,7 +105,7 @@ TEST(LineWalk, ErrorBeforeEachDecision)
 
 TEST_F(LineTest, WalksEverySlopeFromEitherEndAlike)
 {
-    // Every segment from the centre to the border of a 7 x 7 square.
+    // Every segment from (6, 4) to each pixel of a 13 x 10 box around it.
     for (int bx = 0; bx <= 12; ++bx)
         for (int by = 0; by <= 9; ++by) {
             const Pixels forward = Draw({6, 4}, {bx, by});

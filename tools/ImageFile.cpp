@@ -2,9 +2,10 @@
 
 #include <zlib.h>
 
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -19,100 +20,231 @@ std::string Lower(std::string s)
     return s;
 }
 
-void PutBE32(std::vector<uint8_t> &out, uint32_t v)
-{
-    out.push_back(static_cast<uint8_t>(v >> 24));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
-
-void PutLE(std::vector<uint8_t> &out, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void PutChunk(std::vector<uint8_t> &out, const char type[4], const std::vector<uint8_t> &data)
-{
-    PutBE32(out, static_cast<uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
-    PutBE32(out, static_cast<uint32_t>(crc));
-}
-
-// RGB rows, each led by PNG's filter byte 0 ("none").
-std::vector<uint8_t> EncodePng(const TRaster &r)
-{
-    const int W = r.Width();
-    const int H = r.Height();
-    std::vector<uint8_t> rows;
-    rows.reserve(static_cast<std::size_t>(H) * (1 + 3 * static_cast<std::size_t>(W)));
-    for (int y = 0; y < H; ++y) {
-        rows.push_back(0);
-        const uint8_t *p = r.ScanLine(y);
-        for (int x = 0; x < W; ++x, p += 3) {
-            rows.push_back(p[2]);
-            rows.push_back(p[1]);
-            rows.push_back(p[0]);
-        }
+// Bytes to a file, remembering whether every write went through.
+class TOut {
+public:
+    explicit TOut(std::FILE *file) : FFile(file) {}
+    void Put(const void *data, std::size_t size)
+    {
+        if (size && std::fwrite(data, 1, size, FFile) != size)
+            FOk = false;
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    std::vector<uint8_t> packed(packedSize);
-    compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), Z_DEFAULT_COMPRESSION);
-    packed.resize(packedSize);
+    void PutLE(uint32_t v, int bytes)
+    {
+        uint8_t b[4];
+        for (int i = 0; i < bytes; ++i)
+            b[i] = static_cast<uint8_t>(v >> (8 * i));
+        Put(b, static_cast<std::size_t>(bytes));
+    }
+    bool Ok() const { return FOk; }
 
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<uint8_t> header;
-    PutBE32(header, static_cast<uint32_t>(W));
-    PutBE32(header, static_cast<uint32_t>(H));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits per channel, RGB, deflate, no filter set, no interlace
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", packed);
-    PutChunk(png, "IEND", {});
-    return png;
+private:
+    std::FILE *FFile;
+    bool FOk = true;
+};
+
+void StoreBE32(uint8_t *p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
 }
 
-std::vector<uint8_t> EncodePpm(const TRaster &r)
+// One raster row turned from blue-green-red into red-green-blue. Each pixel
+// but the last is moved as a 4-byte word (the byte after it comes along and is
+// overwritten by the next pixel), which takes a third of the instructions of a
+// byte-by-byte copy.
+void RowToRgb(const uint8_t *bgr, int W, uint8_t *rgb)
 {
-    const std::string header = "P6\n" + std::to_string(r.Width()) + " " + std::to_string(r.Height()) + "\n255\n";
-    std::vector<uint8_t> out(header.begin(), header.end());
+    int x = 0;
+    for (; std::endian::native == std::endian::little && x + 1 < W; ++x, bgr += 3, rgb += 3) {
+        uint32_t v;
+        std::memcpy(&v, bgr, 4);
+        v = __builtin_bswap32(v) >> 8; // B G R x becomes R G B 0
+        std::memcpy(rgb, &v, 4);
+    }
+    for (; x < W; ++x, bgr += 3, rgb += 3) {
+        rgb[0] = bgr[2];
+        rgb[1] = bgr[1];
+        rgb[2] = bgr[0];
+    }
+}
+
+uint32_t Key(const uint8_t *bgr)
+{
+    return static_cast<uint32_t>(bgr[0]) | static_cast<uint32_t>(bgr[1]) << 8 | static_cast<uint32_t>(bgr[2]) << 16;
+}
+
+// The raster's colours in order of appearance, or nothing beyond 256 of them.
+std::optional<std::vector<uint32_t>> Palette(const TRaster &r)
+{
+    std::vector<uint32_t> colours;
+    uint32_t last = 0xffffffff;
     for (int y = 0; y < r.Height(); ++y) {
         const uint8_t *p = r.ScanLine(y);
-        for (int x = 0; x < r.Width(); ++x, p += 3)
-            out.insert(out.end(), {p[2], p[1], p[0]});
+        for (int x = 0; x < r.Width(); ++x, p += 3) {
+            const uint32_t k = Key(p);
+            if (k == last)
+                continue;
+            last = k;
+            bool known = false;
+            for (const uint32_t c : colours)
+                known = known || c == k;
+            if (!known) {
+                if (colours.size() == 256)
+                    return std::nullopt;
+                colours.push_back(k);
+            }
+        }
     }
-    return out;
+    return colours;
 }
 
-// A 24-bit bottom-up BMP: its rows are our rows, blue-green-red already, padded to 4 bytes.
-std::vector<uint8_t> EncodeBmp(const TRaster &r)
-{
-    const uint32_t rowBytes = (static_cast<uint32_t>(r.Width()) * 3 + 3) / 4 * 4;
-    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(r.Height());
-    std::vector<uint8_t> out = {'B', 'M'};
-    PutLE(out, 54 + imageBytes, 4);
-    PutLE(out, 0, 4);
-    PutLE(out, 54, 4);
-    PutLE(out, 40, 4);
-    PutLE(out, static_cast<uint32_t>(r.Width()), 4);
-    PutLE(out, static_cast<uint32_t>(r.Height()), 4);
-    PutLE(out, 1, 2);
-    PutLE(out, 24, 2);
-    PutLE(out, 0, 4);
-    PutLE(out, imageBytes, 4);
-    PutLE(out, 3780, 4); // 96 pixels per inch
-    PutLE(out, 3780, 4);
-    PutLE(out, 0, 4);
-    PutLE(out, 0, 4);
-    for (int y = r.Height() - 1; y >= 0; --y) {
-        const uint8_t *p = r.ScanLine(y);
-        out.insert(out.end(), p, p + 3 * static_cast<std::ptrdiff_t>(r.Width()));
-        out.insert(out.end(), rowBytes - 3 * static_cast<uint32_t>(r.Width()), 0);
+class TPngWriter {
+public:
+    TPngWriter(TOut &out) : FOut(out) {}
+
+    bool Write(const TRaster &r)
+    {
+        const int W = r.Width();
+        const auto palette = Palette(r);
+        const int depth = !palette ? 8 : palette->size() <= 2 ? 1 : palette->size() <= 4 ? 2 : palette->size() <= 16 ? 4 : 8;
+        static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        FOut.Put(kSignature, 8);
+        uint8_t header[13];
+        StoreBE32(header, static_cast<uint32_t>(W));
+        StoreBE32(header + 4, static_cast<uint32_t>(r.Height()));
+        header[8] = static_cast<uint8_t>(depth);
+        header[9] = palette ? 3 : 2; // indexed colour, or RGB
+        header[10] = header[11] = header[12] = 0; // deflate, filter set 0, no interlace
+        Chunk("IHDR", header, sizeof header);
+        if (palette) {
+            std::vector<uint8_t> plte;
+            for (const uint32_t c : *palette)
+                plte.insert(plte.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+            Chunk("PLTE", plte.data(), plte.size());
+        }
+
+        // Each row: filter byte 0 ("none"), then the pixels.
+        const std::size_t rowBytes = palette ? (static_cast<std::size_t>(W) * depth + 7) / 8 : 3 * static_cast<std::size_t>(W);
+        std::vector<uint8_t> row(1 + rowBytes);
+        if (deflateInit(&FStream, kPngLevel) != Z_OK)
+            return false;
+        for (int y = 0; y < r.Height(); ++y) {
+            if (palette)
+                PackRow(r.ScanLine(y), W, *palette, depth, row.data() + 1);
+            else
+                RowToRgb(r.ScanLine(y), W, row.data() + 1);
+            Deflate(row.data(), row.size(), Z_NO_FLUSH);
+        }
+        Deflate(nullptr, 0, Z_FINISH);
+        deflateEnd(&FStream);
+        FlushIdat();
+        Chunk("IEND", nullptr, 0);
+        return FOut.Ok();
     }
-    return out;
+
+private:
+    static void PackRow(const uint8_t *bgr, int W, const std::vector<uint32_t> &palette, int depth, uint8_t *out)
+    {
+        uint32_t lastKey = Key(bgr);
+        unsigned lastIndex = 0;
+        while (palette[lastIndex] != lastKey)
+            ++lastIndex;
+        unsigned acc = 0;
+        int bits = 0;
+        for (int x = 0; x < W; ++x, bgr += 3) {
+            const uint32_t k = Key(bgr);
+            if (k != lastKey) {
+                lastKey = k;
+                lastIndex = 0;
+                while (palette[lastIndex] != k)
+                    ++lastIndex;
+            }
+            acc = acc << depth | lastIndex;
+            bits += depth;
+            if (bits == 8) {
+                *out++ = static_cast<uint8_t>(acc);
+                acc = 0;
+                bits = 0;
+            }
+        }
+        if (bits)
+            *out = static_cast<uint8_t>(acc << (8 - bits));
+    }
+
+    void Deflate(const uint8_t *data, std::size_t size, int flush)
+    {
+        FStream.next_in = const_cast<Bytef *>(data);
+        FStream.avail_in = static_cast<uInt>(size);
+        do {
+            FStream.next_out = FBuffer.data() + FUsed;
+            FStream.avail_out = static_cast<uInt>(FBuffer.size() - FUsed);
+            deflate(&FStream, flush);
+            FUsed = FBuffer.size() - FStream.avail_out;
+            if (FUsed == FBuffer.size())
+                FlushIdat();
+        } while (FStream.avail_in > 0 || (flush == Z_FINISH && FStream.avail_out == 0));
+    }
+
+    void FlushIdat()
+    {
+        if (FUsed)
+            Chunk("IDAT", FBuffer.data(), FUsed);
+        FUsed = 0;
+    }
+
+    void Chunk(const char type[4], const uint8_t *data, std::size_t size)
+    {
+        uint8_t head[8];
+        StoreBE32(head, static_cast<uint32_t>(size));
+        std::memcpy(head + 4, type, 4);
+        uLong crc = crc32(0L, head + 4, 4);
+        if (size)
+            crc = crc32(crc, data, static_cast<uInt>(size));
+        uint8_t tail[4];
+        StoreBE32(tail, static_cast<uint32_t>(crc));
+        FOut.Put(head, 8);
+        FOut.Put(data, size);
+        FOut.Put(tail, 4);
+    }
+
+    TOut &FOut;
+    z_stream FStream{};
+    std::array<uint8_t, 1 << 16> FBuffer{};
+    std::size_t FUsed = 0;
+};
+
+void WritePpm(TOut &out, const TRaster &r)
+{
+    const std::string header = "P6\n" + std::to_string(r.Width()) + " " + std::to_string(r.Height()) + "\n255\n";
+    out.Put(header.data(), header.size());
+    std::vector<uint8_t> row(3 * static_cast<std::size_t>(r.Width()));
+    for (int y = 0; y < r.Height(); ++y) {
+        RowToRgb(r.ScanLine(y), r.Width(), row.data());
+        out.Put(row.data(), row.size());
+    }
+}
+
+// A 24-bit bottom-up BMP: its rows are the raster's rows, blue-green-red
+// already, padded to 4 bytes.
+void WriteBmp(TOut &out, const TRaster &r)
+{
+    const uint32_t pixelBytes = static_cast<uint32_t>(r.Width()) * 3;
+    const uint32_t rowBytes = (pixelBytes + 3) / 4 * 4;
+    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(r.Height());
+    out.Put("BM", 2);
+    for (const auto &[value, bytes] : std::initializer_list<std::pair<uint32_t, int>>{
+             {54 + imageBytes, 4}, {0, 4}, {54, 4}, {40, 4}, {static_cast<uint32_t>(r.Width()), 4},
+             {static_cast<uint32_t>(r.Height()), 4}, {1, 2}, {24, 2}, {0, 4}, {imageBytes, 4},
+             {3780, 4}, {3780, 4}, {0, 4}, {0, 4}}) // 3780 pixels per metre: 96 per inch
+        out.PutLE(value, bytes);
+    static const uint8_t kPad[3] = {0, 0, 0};
+    for (int y = r.Height() - 1; y >= 0; --y) {
+        out.Put(r.ScanLine(y), pixelBytes);
+        out.Put(kPad, rowBytes - pixelBytes);
+    }
 }
 
 } // namespace
@@ -133,17 +265,25 @@ std::optional<TImageFormat> ImageFormatFor(const std::string &path)
     return std::nullopt;
 }
 
+bool WriteImageTo(std::FILE *file, const TRaster &raster, TImageFormat format)
+{
+    TOut out(file);
+    if (format == TImageFormat::Png) {
+        const auto png = std::make_unique<TPngWriter>(out);
+        if (!png->Write(raster))
+            return false;
+    } else if (format == TImageFormat::Ppm) {
+        WritePpm(out, raster);
+    } else {
+        WriteBmp(out, raster);
+    }
+    return out.Ok() && std::fflush(file) == 0;
+}
+
 bool WriteImage(const TRaster &raster, const std::string &path, TImageFormat format, std::string &error)
 {
-    const std::vector<uint8_t> bytes = format == TImageFormat::Png   ? EncodePng(raster)
-                                       : format == TImageFormat::Ppm ? EncodePpm(raster)
-                                                                     : EncodeBmp(raster);
     const std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
+    if (!file || !WriteImageTo(file.get(), raster, format)) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }

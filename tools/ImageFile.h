@@ -3,6 +3,7 @@
 
 #include "Raster.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -12,5 +13,19 @@ enum class TImageFormat { Png, Ppm, Bmp };
 // case), or nothing for any other name.
 std::optional<TImageFormat> ImageFormatFor(const std::string &path);
 
-// Writes the raster; on failure returns false with a one-line reason in error.
+// Writes the raster to an open file, row by row straight from the raster.
+// Returns false when a write fails.
+//   PNG: 8-bit RGB, or, when the raster has at most 256 colours (a mesh has
+//   three), indexed colour at the smallest bit depth that holds them; deflate at
+//   kPngLevel. BMP: 24-bit, bottom-up, rows padded to 4 bytes. PPM: binary P6.
+bool WriteImageTo(std::FILE *file, const TRaster &raster, TImageFormat format);
+
+// Writes the raster to the file at path; on failure returns false with a
+// one-line reason in error.
 bool WriteImage(const TRaster &raster, const std::string &path, TImageFormat format, std::string &error);
+
+// The zlib level of PNG files, chosen by measurement on the default mesh
+// (whole graph3d-render runs; the README's speed table): level 1 gives 15.7 KB,
+// 3 gives 14.6 KB in the same time, 6 saves 1.4 KB more for 1 ms, 9 another
+// 0.2 KB for 3 ms more.
+inline constexpr int kPngLevel = 3;

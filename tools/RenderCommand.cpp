@@ -139,7 +139,8 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
     if (!args.Texts.empty())
         std::copy(args.Texts.begin(), args.Texts.end(), texts.begin());
 
-    const auto fresh = std::make_unique<TDrawing3D>();
+    // Only what the state declares is set; the run's workspace is written before it is read.
+    const auto fresh = std::make_unique_for_overwrite<TDrawing3D>();
     TDrawing3D &drawing = *fresh;
     TBounds bounds;
     PrepareFreshView(drawing);

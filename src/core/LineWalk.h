@@ -18,10 +18,9 @@
 // The cursor is told where to start (Start), to move (Right, Vertical with +1
 // for down or -1 for up; RightIf and VerticalIf move only when told true, which
 // lets the raster's cursor decide without a branch) and to light its pixel
-// (Plot); Decide(e) sees the
-// error just before each of the walk's decisions. Both ends must lie inside
-// the raster (DrawLine tests that first), which also keeps the differences far
-// from integer overflow.
+// (Plot); Decide(e) sees the error just before each of the walk's decisions.
+// Both ends must lie inside the raster (DrawLine tests that first), which also
+// keeps the differences far from integer overflow.
 template <class Cursor>
 inline void WalkLine(TScreenPoint P1, TScreenPoint P2, Cursor &c)
 {
