@@ -30,5 +30,8 @@ BUILD_PACKAGES=("${RENDER_PACKAGES[@]}" qt6-base-dev)
 # What the tests need on top: fonts for the offscreen window tests; an X server,
 # a window manager and xprop for the same tests on a desktop (scripts/desktop).
 TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core xvfb openbox x11-utils)
+# What checking the package needs: dpkg-shlibdeps, lintian, AppStream's and the
+# menu entry's validators, man.
+PACKAGE_CHECK_PACKAGES=(dpkg-dev lintian appstream desktop-file-utils man-db)
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -182,6 +182,10 @@ TEST_F(RenderTest, WrongUsage)
         {{"--frob"}, "unknown option --frob"},
         {{"-o"}, "-o needs a file name"},
         {{"-o", "picture.gif"}, "cannot tell the picture format"},
+        {{"-o", "picture"}, "cannot tell the picture format"},
+        {{"--format", "gif"}, "unknown picture format gif"},
+        {{"--format"}, "--format needs png, ppm or bmp"},
+        {{"-o", "-", "--json", "-"}, "cannot both go to standard output"},
     };
     for (const auto &r : rows) {
         EXPECT_EQ(Run(r.args), 2) << r.says;
@@ -193,11 +197,55 @@ TEST_F(RenderTest, WrongUsage)
     EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
 }
 
-TEST_F(RenderTest, Help)
+TEST_F(RenderTest, HelpAndVersion)
 {
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out.str().find("usage: graph3d-render"), std::string::npos);
     EXPECT_EQ(Run({"-h"}), 0);
+    EXPECT_EQ(Run({"--version"}), 0);
+    EXPECT_EQ(out.str(), "graph3d-render " GRAPH3D_PROJECT_VERSION "\n");
+}
+
+// The manual page keeps up with --help: every option --help lists is in it.
+TEST_F(RenderTest, ManualPageHasEveryOption)
+{
+    std::string page = ReadFile(GRAPH3D_MANUAL_PAGE);
+    ASSERT_FALSE(page.empty());
+    for (std::size_t at; (at = page.find("\\-")) != std::string::npos;)
+        page.replace(at, 2, "-"); // roff's minus sign
+    ASSERT_EQ(Run({"--help"}), 0);
+    std::istringstream help(out.str());
+    int options = 0;
+    for (std::string line; std::getline(help, line);) {
+        if (line.rfind("  -", 0) != 0)
+            continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word && word[0] == '-';) {
+            if (word.back() == ',')
+                word.pop_back();
+            ++options;
+            EXPECT_NE(page.find(word), std::string::npos) << word << " is not in the manual page";
+        }
+    }
+    EXPECT_GE(options, 6) << out.str();
+}
+
+// "-o -" puts the picture on standard output, in the format --format names
+// (PNG without it); --format also overrides a file's extension.
+TEST_F(RenderTest, PictureToStandardOutput)
+{
+    ASSERT_EQ(Run({"-o", Path("f.ppm")}), 0);
+    const std::string file = ReadFile(Path("f.ppm"));
+    ASSERT_EQ(Run({"-o", "-", "--format", "ppm"}), 0) << err.str();
+    EXPECT_EQ(out.str(), file);
+    EXPECT_EQ(err.str(), "");
+    ASSERT_EQ(Run({"-o", "-"}), 0);
+    EXPECT_EQ(out.str().substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    ASSERT_EQ(Run({"--format", "PPM", "-o", Path("f.png")}), 0);
+    EXPECT_EQ(ReadFile(Path("f.png")), file);
+    // The report may take standard output instead.
+    ASSERT_EQ(Run({"-o", Path("g.ppm"), "--json", "-"}), 0);
+    EXPECT_EQ(out.str().rfind("{\"error\": null", 0), 0u) << out.str();
 }
 
 TEST_F(RenderTest, TheProgramItself)

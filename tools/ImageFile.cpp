@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -20,13 +22,13 @@ std::string Lower(std::string s)
     return s;
 }
 
-// Bytes to a file, remembering whether every write went through.
+// Bytes to a stream, remembering whether every write went through.
 class TOut {
 public:
-    explicit TOut(std::FILE *file) : FFile(file) {}
+    explicit TOut(std::ostream &stream) : FStream(stream) {}
     void Put(const void *data, std::size_t size)
     {
-        if (size && std::fwrite(data, 1, size, FFile) != size)
+        if (size && !FStream.write(static_cast<const char *>(data), static_cast<std::streamsize>(size)))
             FOk = false;
     }
     void PutLE(uint32_t v, int bytes)
@@ -39,7 +41,7 @@ public:
     bool Ok() const { return FOk; }
 
 private:
-    std::FILE *FFile;
+    std::ostream &FStream;
     bool FOk = true;
 };
 
@@ -255,19 +257,25 @@ std::optional<TImageFormat> ImageFormatFor(const std::string &path)
     const auto slash = path.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return std::nullopt;
-    const std::string ext = Lower(path.substr(dot));
-    if (ext == ".png")
+    const std::string ext = path.substr(dot);
+    return ImageFormatNamed(ext.substr(1));
+}
+
+std::optional<TImageFormat> ImageFormatNamed(const std::string &name)
+{
+    const std::string n = Lower(name);
+    if (n == "png")
         return TImageFormat::Png;
-    if (ext == ".ppm")
+    if (n == "ppm")
         return TImageFormat::Ppm;
-    if (ext == ".bmp")
+    if (n == "bmp")
         return TImageFormat::Bmp;
     return std::nullopt;
 }
 
-bool WriteImageTo(std::FILE *file, const TRaster &raster, TImageFormat format)
+bool WriteImageTo(std::ostream &stream, const TRaster &raster, TImageFormat format)
 {
-    TOut out(file);
+    TOut out(stream);
     if (format == TImageFormat::Png) {
         const auto png = std::make_unique<TPngWriter>(out);
         if (!png->Write(raster))
@@ -277,14 +285,15 @@ bool WriteImageTo(std::FILE *file, const TRaster &raster, TImageFormat format)
     } else {
         WriteBmp(out, raster);
     }
-    return out.Ok() && std::fflush(file) == 0;
+    return out.Ok() && stream.flush();
 }
 
 bool WriteImage(const TRaster &raster, const std::string &path, TImageFormat format, std::string &error)
 {
-    const std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file || !WriteImageTo(file.get(), raster, format)) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    errno = 0;
+    std::ofstream file(path, std::ios::binary);
+    if (!file || !WriteImageTo(file, raster, format)) {
+        error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
     return true;

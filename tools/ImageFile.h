@@ -3,7 +3,7 @@
 
 #include "Raster.h"
 
-#include <cstdio>
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -13,12 +13,16 @@ enum class TImageFormat { Png, Ppm, Bmp };
 // case), or nothing for any other name.
 std::optional<TImageFormat> ImageFormatFor(const std::string &path);
 
-// Writes the raster to an open file, row by row straight from the raster.
-// Returns false when a write fails.
+// The format a name gives: "png", "ppm" or "bmp" (any case), or nothing.
+//   ImageFormatNamed("PPM") == TImageFormat::Ppm    ImageFormatNamed("jpg") == nullopt
+std::optional<TImageFormat> ImageFormatNamed(const std::string &name);
+
+// Writes the raster to a stream, row by row straight from the raster. Returns
+// false when a write fails.
 //   PNG: 8-bit RGB, or, when the raster has at most 256 colours (a mesh has
 //   three), indexed colour at the smallest bit depth that holds them; deflate at
 //   kPngLevel. BMP: 24-bit, bottom-up, rows padded to 4 bytes. PPM: binary P6.
-bool WriteImageTo(std::FILE *file, const TRaster &raster, TImageFormat format);
+bool WriteImageTo(std::ostream &out, const TRaster &raster, TImageFormat format);
 
 // Writes the raster to the file at path; on failure returns false with a
 // one-line reason in error.

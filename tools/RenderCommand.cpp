@@ -10,18 +10,22 @@
 #include <string_view>
 #include <vector>
 
+const char *const kVersion = GRAPH3D_VERSION;
+
 namespace {
 
 constexpr const char *kUsage =
-    "usage: graph3d-render [-o FILE] [--json REPORT] [T1 ... T14]\n"
+    "usage: graph3d-render [-o FILE] [--format FORMAT] [--json REPORT] [T1 ... T14]\n"
     "Draws the mesh of one Start, as the program's view window would show it, into FILE\n"
-    "(default graph3d.png; .png, .ppm or .bmp). T1 ... T14 are the control panel's fields in\n"
-    "order (EditI1 EditI2 EditJ1 EditJ2 EditK1 EditK2 EditX1 EditX2 EditY1 EditY2\n"
-    "EditBoundX1 EditBoundX2 EditBoundY1 EditBoundY2); without them, the fields' defaults.\n"
-    "Texts may begin with '-'; every argument after '--' is a text.\n"
-    "  -o FILE        the picture file\n"
-    "  --json REPORT  also write an account of the Start as JSON\n"
-    "  -h, --help     this text\n"
+    "(default graph3d.png). T1 ... T14 are the control panel's fields in order (EditI1 EditI2\n"
+    "EditJ1 EditJ2 EditK1 EditK2 EditX1 EditX2 EditY1 EditY2 EditBoundX1 EditBoundX2 EditBoundY1\n"
+    "EditBoundY2); without them, the fields' defaults. Texts may begin with '-'; every argument\n"
+    "after '--' is a text.\n"
+    "  -o FILE          the picture file; - writes the picture to standard output\n"
+    "  --format FORMAT  png, ppm or bmp; by default what FILE's extension says, png for -\n"
+    "  --json REPORT    also write an account of the Start as JSON\n"
+    "  --version        the version\n"
+    "  -h, --help       this text\n"
     "Exit status: 0 drawn, 1 the Start failed (its message on stderr), 2 wrong usage or a file\n"
     "that cannot be written.\n";
 
@@ -57,8 +61,10 @@ void AppendCounts(std::string &out, const std::vector<int> &counts)
 struct TArguments {
     std::string Output = "graph3d.png";
     std::string Report;
+    std::optional<TImageFormat> Format;
     std::vector<std::string> Texts;
     bool Help = false;
+    bool Version = false;
 };
 
 // Returns an error line, or nothing when the arguments make sense.
@@ -71,10 +77,19 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
             textsOnly = true;
         } else if (!textsOnly && (a == "-h" || a == "--help")) {
             args.Help = true;
-        } else if (!textsOnly && (a == "-o" || a == "--json")) {
+        } else if (!textsOnly && a == "--version") {
+            args.Version = true;
+        } else if (!textsOnly && (a == "-o" || a == "--json" || a == "--format")) {
             if (i + 1 == argc)
-                return std::string(a) + " needs a file name";
-            (a == "-o" ? args.Output : args.Report) = argv[++i];
+                return std::string(a) + (a == "--format" ? " needs png, ppm or bmp" : " needs a file name");
+            const std::string value = argv[++i];
+            if (a == "-o") {
+                args.Output = value;
+            } else if (a == "--json") {
+                args.Report = value;
+            } else if (!(args.Format = ImageFormatNamed(value))) {
+                return "unknown picture format " + value + " (use png, ppm or bmp)";
+            }
         } else if (!textsOnly && a.size() > 2 && a.substr(0, 2) == "--") {
             return "unknown option " + std::string(a) + " (put texts that begin with -- after --)";
         } else {
@@ -83,8 +98,12 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
     }
     if (!args.Texts.empty() && args.Texts.size() != static_cast<std::size_t>(kEntryCount))
         return "expected 0 or 14 texts, got " + std::to_string(args.Texts.size());
-    if (!ImageFormatFor(args.Output))
-        return "cannot tell the picture format of " + args.Output + " (use .png, .ppm or .bmp)";
+    if (!args.Format)
+        args.Format = args.Output == "-" ? TImageFormat::Png : ImageFormatFor(args.Output);
+    if (!args.Format)
+        return "cannot tell the picture format of " + args.Output + " (use .png, .ppm or .bmp, or --format)";
+    if (args.Output == "-" && args.Report == "-")
+        return "the picture and the report cannot both go to standard output";
     return std::nullopt;
 }
 
@@ -135,6 +154,10 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
         out << kUsage;
         return 0;
     }
+    if (args.Version) {
+        out << "graph3d-render " << kVersion << '\n';
+        return 0;
+    }
     TEntryTexts texts = DefaultEntryTexts();
     if (!args.Texts.empty())
         std::copy(args.Texts.begin(), args.Texts.end(), texts.begin());
@@ -153,12 +176,20 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
     // A failure while reading leaves the view untouched: nothing to write.
     if (!outcome.Error || std::string_view(outcome.Stage) != "read") {
         std::string problem;
-        if (!WriteImage(drawing.Bitmap, args.Output, *ImageFormatFor(args.Output), problem)) {
+        if (args.Output == "-") {
+            if (!WriteImageTo(out, drawing.Bitmap, *args.Format))
+                problem = "cannot write the picture to standard output";
+        } else {
+            WriteImage(drawing.Bitmap, args.Output, *args.Format, problem);
+        }
+        if (!problem.empty()) {
             err << "graph3d-render: " << problem << '\n';
             status = 2;
         }
     }
-    if (!args.Report.empty()) {
+    if (args.Report == "-") {
+        out << StartReportJson(outcome, record, drawing, bounds) << std::flush;
+    } else if (!args.Report.empty()) {
         std::ofstream report(args.Report, std::ios::binary);
         report << StartReportJson(outcome, record, drawing, bounds);
         if (!report.flush()) {
