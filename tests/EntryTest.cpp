@@ -1,4 +1,5 @@
 // From entry texts to stored doubles.
+#include "Decimal.h"
 #include "Entry.h"
 #include "Start.h"
 
@@ -79,6 +80,46 @@ TEST(Entry, TextToValueToStoredDouble)
             }
         }
     }
+}
+
+struct TScaleCase {
+    uint64_t m;
+    int e, k;
+    uint64_t significand;
+    int exponent;
+    bool infinite;
+};
+
+const TScaleCase kScaleCases[] = {
+#include "DecimalTable.inc"
+};
+
+// Against values worked out in exact rationals apart from this code: normal,
+// subnormal, overflowing, and every size of power of ten.
+TEST(ScaleDecimal, IsTheNearestExtendedValue)
+{
+    for (const auto &c : kScaleCases) {
+        const long double want = c.infinite ? kInf : std::ldexp(static_cast<long double>(c.significand), c.exponent);
+        EXPECT_EQ(ScaleDecimal(c.m, c.e, c.k), want) << c.m << " * 2^" << c.e << " * 10^" << c.k;
+    }
+}
+
+// Long texts of tiny values: the whole number of thousands of digits times a
+// large negative power of ten is read like its short form. From 4,934 digits
+// on, the whole number itself passes the largest extended value (about
+// 1.19e4932) while the digits are gathered, and the text is an overflow.
+TEST(ConvertText, LongTextsOfTinyValuesReadLikeTheirShortForm)
+{
+    for (int digits = 4905; digits <= 4935; ++digits)
+        for (const int power : {-38, -33, -30, -25}) {
+            const std::string text = "1" + std::string(static_cast<std::size_t>(digits - 1), '0') + "e" +
+                                     std::to_string(power - (digits - 1));
+            const std::string which = std::to_string(digits) + " digits, 1e" + std::to_string(power);
+            if (digits <= 4933)
+                EXPECT_EQ(ReadEntry(text), ReadEntry("1e" + std::to_string(power))) << which;
+            else
+                EXPECT_THROW(ReadEntry(text), EMathError) << which;
+        }
 }
 
 TEST(ConvertText, LoneMinusIsNegativeZero)

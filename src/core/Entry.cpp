@@ -1,12 +1,11 @@
 #include "Entry.h"
 
 #include "Arith.h"
+#include "Decimal.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <string>
 
 namespace {
 
@@ -35,9 +34,8 @@ long double Scale(long double M, long long k)
         return M * ExactPowerOfTen(static_cast<int>(k));
     if (k < 0 && k >= -kExactPowers)
         return M / ExactPowerOfTen(static_cast<int>(-k));
-    // M is a whole number m * 2^e with m < 2^64: let the C library round
-    // m * 10^k, then scale by 2^e, which is exact wherever it matters (a result
-    // that leaves the normal range is an overflow or 0 after RoundReal48 anyway).
+    // M is a whole number m * 2^e with m < 2^64: m * 2^e * 10^k in exact
+    // integers, rounded once.
     int e = 0;
     uint64_t m = 0;
     if (M < 0x1p64L) {
@@ -47,8 +45,7 @@ long double Scale(long double M, long long k)
         m = static_cast<uint64_t>(std::ldexp(f, 64));
         e -= 64;
     }
-    const std::string decimal = std::to_string(m) + 'e' + std::to_string(k);
-    return std::ldexp(std::strtold(decimal.c_str(), nullptr), e);
+    return ScaleDecimal(m, e, static_cast<int>(k));
 }
 
 } // namespace
