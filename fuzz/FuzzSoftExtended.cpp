@@ -1,0 +1,94 @@
+// Two fuzzed extended values and an operation: the software extended real
+// gives the x87 unit's result bit for bit (every arithmetic operation, the
+// comparisons, the conversions to double and to a 32-bit integer, scaling).
+#include "SoftExtended.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+long double Hard(TSoftExtended x)
+{
+    long double v = 0;
+    const uint64_t significand = x.Significand();
+    const uint16_t signExponent = x.SignExponent();
+    std::memcpy(&v, &significand, 8);
+    std::memcpy(reinterpret_cast<char *>(&v) + 8, &signExponent, 2);
+    return v;
+}
+
+bool Same(TSoftExtended soft, long double hard)
+{
+    uint64_t significand;
+    uint16_t signExponent;
+    std::memcpy(&significand, &hard, 8);
+    std::memcpy(&signExponent, reinterpret_cast<const char *>(&hard) + 8, 2);
+    return soft.Significand() == significand && soft.SignExponent() == signExponent;
+}
+
+// A canonical encoding from raw bits: the integer bit set for normal numbers
+// and infinities, clear for subnormals.
+TSoftExtended Canonical(uint16_t signExponent, uint64_t significand)
+{
+    const int field = signExponent & 0x7fff;
+    significand = field == 0 ? significand & ~(uint64_t{1} << 63) : significand | uint64_t{1} << 63;
+    return TSoftExtended::FromBits(signExponent, significand);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 21)
+        return 0;
+    uint64_t sa, sb;
+    uint16_t ea, eb;
+    std::memcpy(&sa, data, 8);
+    std::memcpy(&ea, data + 8, 2);
+    std::memcpy(&sb, data + 10, 8);
+    std::memcpy(&eb, data + 18, 2);
+    const TSoftExtended a = Canonical(ea, sa), b = Canonical(eb, sb);
+    const long double x = Hard(a), y = Hard(b);
+    bool ok = true;
+    switch (data[20] % 8) {
+    case 0:
+        ok = Same(a + b, x + y);
+        break;
+    case 1:
+        ok = Same(a - b, x - y);
+        break;
+    case 2:
+        ok = Same(a * b, x * y);
+        break;
+    case 3:
+        ok = Same(a / b, x / y);
+        break;
+    case 4:
+        ok = (a == b) == (x == y) && (a < b) == (x < y) && (a <= b) == (x <= y);
+        break;
+    case 5: {
+        const double soft = static_cast<double>(a), hard = static_cast<double>(x);
+        ok = std::memcmp(&soft, &hard, sizeof soft) == 0;
+        break;
+    }
+    case 6: {
+        int32_t soft;
+        const bool softOk = a.TryRoundToInt32(soft);
+        const long long r = __builtin_llrintl(x);
+        const bool hardOk = !std::isnan(x) && r >= INT32_MIN && r <= INT32_MAX && !(r == INT64_MIN && x != -0x1p63L);
+        ok = softOk == hardOk && (!softOk || soft == static_cast<int32_t>(r));
+        break;
+    }
+    default: {
+        const int n = static_cast<int16_t>(eb);
+        ok = Same(a.ScaleB(n), std::ldexp(x, n));
+        break;
+    }
+    }
+    if (!ok)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,337 @@
+#include "SoftExtended.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+using U128 = unsigned __int128;
+
+constexpr int kBias = 16383;
+constexpr int kMaxExponentField = 0x7fff;
+// A finite value is M * 2^E: for the extended format E >= -16445, the
+// weight of the smallest subnormal's bit.
+constexpr int kLowestBit = -16445;
+
+TSoftExtended DefaultNan()
+{
+    return TSoftExtended::FromBits(0xffff, 0xc000000000000000ull);
+}
+
+TSoftExtended Infinity(bool negative)
+{
+    return TSoftExtended::FromBits(static_cast<uint16_t>((negative ? 0x8000 : 0) | kMaxExponentField),
+                                   0x8000000000000000ull);
+}
+
+TSoftExtended Zero(bool negative)
+{
+    return TSoftExtended::FromBits(negative ? 0x8000 : 0, 0);
+}
+
+TSoftExtended Quiet(TSoftExtended nan)
+{
+    return TSoftExtended::FromBits(nan.SignExponent(), nan.Significand() | 0xc000000000000000ull);
+}
+
+// A NaN operand passed on as the hardware does: the one with the larger
+// significand, made quiet.
+TSoftExtended PassNan(TSoftExtended a, TSoftExtended b)
+{
+    if (!a.IsNan())
+        return Quiet(b);
+    if (!b.IsNan())
+        return Quiet(a);
+    const uint64_t sa = a.Significand() | 0x4000000000000000ull, sb = b.Significand() | 0x4000000000000000ull;
+    if (sa != sb)
+        return Quiet(sa > sb ? a : b);
+    return Quiet(a.SignExponent() < b.SignExponent() ? a : b);
+}
+
+int BitLength(U128 v)
+{
+    const auto high = static_cast<uint64_t>(v >> 64);
+    return high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<uint64_t>(v));
+}
+
+// A finite nonzero value as M * 2^E, M < 2^64.
+struct TUnpacked {
+    bool negative;
+    int E;
+    uint64_t M;
+};
+
+TUnpacked Unpack(TSoftExtended x)
+{
+    const int field = x.SignExponent() & 0x7fff;
+    return {x.SignBit(), field == 0 ? kLowestBit : field - kBias - 63, x.Significand()};
+}
+
+bool IsZero(TSoftExtended x)
+{
+    return (x.SignExponent() & 0x7fff) == 0 && x.Significand() == 0;
+}
+
+// Rounds (M + f) * 2^E to `bits` significant bits, ties to even, with no bit
+// below weight 2^lowest; f is in [0, 1) and above 0 exactly when inexact is
+// set. Gives S * 2^lsb with S < 2^bits (S may reach 2^bits only as a carry,
+// which is folded back into S = 2^(bits-1) and lsb + 1).
+void RoundBits(U128 M, bool inexact, int E, int bits, int lowest, uint64_t &S, int &lsb)
+{
+    if (M == 0) {
+        S = 0;
+        lsb = lowest;
+        return;
+    }
+    const int top = BitLength(M) - 1 + E;
+    lsb = std::max(top - (bits - 1), lowest);
+    const int drop = lsb - E;
+    if (drop <= 0) {
+        S = static_cast<uint64_t>(M << -drop); // exact: an inexact tail stays below half
+        return;
+    }
+    const U128 kept = drop >= 128 ? 0 : M >> drop;
+    const bool half = drop <= 128 && (M >> (drop - 1) & 1);
+    const bool rest = inexact || (drop >= 2 && (drop - 1 >= 128 ? M != 0 : (M & ((U128{1} << (drop - 1)) - 1)) != 0));
+    S = static_cast<uint64_t>(kept);
+    if (half && (rest || (S & 1))) {
+        ++S;
+        if (bits < 64 ? S == uint64_t{1} << bits : S == 0) {
+            S = uint64_t{1} << (bits - 1);
+            ++lsb;
+        }
+    }
+}
+
+// (M + f) * 2^E as an extended value, rounded once.
+TSoftExtended Round(bool negative, U128 M, bool inexact, int E)
+{
+    if (M == 0 && !inexact)
+        return Zero(negative);
+    uint64_t S;
+    int lsb;
+    RoundBits(M, inexact, E, 64, kLowestBit, S, lsb);
+    if (S == 0)
+        return Zero(negative);
+    const uint16_t sign = negative ? 0x8000 : 0;
+    if (!(S >> 63)) // subnormal: lsb is the lowest
+        return TSoftExtended::FromBits(sign, S);
+    const int field = lsb + 63 + kBias;
+    if (field >= kMaxExponentField)
+        return Infinity(negative);
+    return TSoftExtended::FromBits(static_cast<uint16_t>(sign | field), S);
+}
+
+// The magnitude sum or difference of two finite values, a's exponent the larger.
+TSoftExtended AddMagnitudes(TUnpacked a, TUnpacked b, bool subtract)
+{
+    // 63 guard bits below a's significand (the sum still fits 128 bits); b
+    // aligned to them, its lost bits kept as one sticky bit.
+    const U128 A = U128{a.M} << 63;
+    const int shift = a.E - b.E;
+    U128 B = U128{b.M} << 63;
+    bool lost = false;
+    if (shift >= 128) {
+        lost = b.M != 0;
+        B = 0;
+    } else if (shift > 0) {
+        lost = (B & ((U128{1} << shift) - 1)) != 0;
+        B >>= shift;
+    }
+    const int E = a.E - 63;
+    if (!subtract)
+        return Round(a.negative, A + B, lost, E);
+    if (A == B && !lost)
+        return Zero(false); // x - x is +0 when rounding to nearest
+    if (A > B || (A == B && lost)) {
+        // A - (B + f) = (A - B - 1) + (1 - f) when f > 0.
+        return Round(a.negative, A - B - (lost ? 1 : 0), lost, E);
+    }
+    return Round(!a.negative, B - A, lost, E); // only when nothing was lost
+}
+
+TSoftExtended Add(TSoftExtended a, TSoftExtended b)
+{
+    if (a.IsNan() || b.IsNan())
+        return PassNan(a, b);
+    if (a.IsInf() || b.IsInf()) {
+        if (a.IsInf() && b.IsInf() && a.SignBit() != b.SignBit())
+            return DefaultNan();
+        return a.IsInf() ? a : b;
+    }
+    if (IsZero(a) && IsZero(b))
+        return Zero(a.SignBit() && b.SignBit());
+    if (IsZero(a))
+        return b;
+    if (IsZero(b))
+        return a;
+    TUnpacked ua = Unpack(a), ub = Unpack(b);
+    // Order by magnitude's exponent; equal exponents are sorted out by the subtraction.
+    if (ub.E > ua.E || (ub.E == ua.E && ub.M > ua.M))
+        std::swap(ua, ub);
+    return AddMagnitudes(ua, ub, ua.negative != ub.negative);
+}
+
+// Shifts a subnormal significand up to bit 63, lowering E to match.
+void Normalize(TUnpacked &u)
+{
+    const int shift = std::countl_zero(u.M);
+    u.M <<= shift;
+    u.E -= shift;
+}
+
+} // namespace
+
+TSoftExtended::TSoftExtended(double d)
+{
+    const auto bits = std::bit_cast<uint64_t>(d);
+    const bool negative = bits >> 63;
+    const int field = static_cast<int>(bits >> 52 & 0x7ff);
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    if (field == 0x7ff) {
+        *this = fraction == 0 ? Infinity(negative)
+                              : FromBits(static_cast<uint16_t>((negative ? 0x8000 : 0) | kMaxExponentField),
+                                         0xc000000000000000ull | fraction << 11);
+        return;
+    }
+    if (field == 0) {
+        *this = Round(negative, fraction, false, -1074);
+        return;
+    }
+    *this = Round(negative, fraction | uint64_t{1} << 52, false, field - 1075);
+}
+
+TSoftExtended TSoftExtended::FromInt(int64_t v)
+{
+    const bool negative = v < 0;
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    return Round(negative, magnitude, false, 0);
+}
+
+TSoftExtended::operator double() const
+{
+    const bool negative = SignBit();
+    const uint64_t sign = negative ? uint64_t{1} << 63 : 0;
+    if (IsNan()) // the top 52 fraction bits, kept quiet
+        return std::bit_cast<double>(sign | uint64_t{0x7ff} << 52 | uint64_t{1} << 51 | (FSignificand << 1 >> 12));
+    if (IsInf())
+        return std::bit_cast<double>(sign | uint64_t{0x7ff} << 52);
+    if (IsZero(*this))
+        return std::bit_cast<double>(sign);
+    const TUnpacked u = Unpack(*this);
+    uint64_t S;
+    int lsb;
+    RoundBits(u.M, false, u.E, 53, -1074, S, lsb);
+    if (S == 0)
+        return std::bit_cast<double>(sign);
+    if (!(S >> 52)) // a subnormal double
+        return std::bit_cast<double>(sign | S);
+    const int field = lsb + 52 + 1023;
+    if (field >= 0x7ff)
+        return std::bit_cast<double>(sign | uint64_t{0x7ff} << 52);
+    return std::bit_cast<double>(sign | static_cast<uint64_t>(field) << 52 | (S & ((uint64_t{1} << 52) - 1)));
+}
+
+TSoftExtended operator+(TSoftExtended a, TSoftExtended b)
+{
+    return Add(a, b);
+}
+
+TSoftExtended operator-(TSoftExtended a, TSoftExtended b)
+{
+    return Add(a, b.IsNan() ? b : -b);
+}
+
+TSoftExtended operator*(TSoftExtended a, TSoftExtended b)
+{
+    if (a.IsNan() || b.IsNan())
+        return PassNan(a, b);
+    const bool negative = a.SignBit() != b.SignBit();
+    if (a.IsInf() || b.IsInf()) {
+        if (IsZero(a) || IsZero(b))
+            return DefaultNan();
+        return Infinity(negative);
+    }
+    if (IsZero(a) || IsZero(b))
+        return Zero(negative);
+    const TUnpacked ua = Unpack(a), ub = Unpack(b);
+    return Round(negative, U128{ua.M} * ub.M, false, ua.E + ub.E);
+}
+
+TSoftExtended operator/(TSoftExtended a, TSoftExtended b)
+{
+    if (a.IsNan() || b.IsNan())
+        return PassNan(a, b);
+    const bool negative = a.SignBit() != b.SignBit();
+    if (a.IsInf())
+        return b.IsInf() ? DefaultNan() : Infinity(negative);
+    if (b.IsInf())
+        return Zero(negative);
+    if (IsZero(b))
+        return IsZero(a) ? DefaultNan() : Infinity(negative);
+    if (IsZero(a))
+        return Zero(negative);
+    TUnpacked ua = Unpack(a), ub = Unpack(b);
+    Normalize(ua);
+    Normalize(ub);
+    // 128 quotient bits in two long divisions, and whether a remainder is left.
+    const int first = ua.M >= ub.M ? 63 : 64;
+    const U128 q1 = (U128{ua.M} << first) / ub.M;
+    const U128 r1 = (U128{ua.M} << first) % ub.M;
+    const U128 q2 = (r1 << 64) / ub.M;
+    const U128 r2 = (r1 << 64) % ub.M;
+    return Round(negative, q1 << 64 | q2, r2 != 0, ua.E - ub.E - first - 64);
+}
+
+bool operator==(TSoftExtended a, TSoftExtended b)
+{
+    if (a.IsNan() || b.IsNan())
+        return false;
+    if (IsZero(a) && IsZero(b))
+        return true;
+    return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
+}
+
+bool operator<(TSoftExtended a, TSoftExtended b)
+{
+    if (a.IsNan() || b.IsNan() || (IsZero(a) && IsZero(b)))
+        return false;
+    if (a.SignBit() != b.SignBit())
+        return a.SignBit();
+    const auto magnitude = [](TSoftExtended x) {
+        return U128{static_cast<uint64_t>(x.SignExponent() & 0x7fff)} << 64 | x.Significand();
+    };
+    return a.SignBit() ? magnitude(b) < magnitude(a) : magnitude(a) < magnitude(b);
+}
+
+TSoftExtended TSoftExtended::ScaleB(int n) const
+{
+    if (IsNan())
+        return Quiet(*this);
+    if (IsInf() || IsZero(*this))
+        return *this;
+    const TUnpacked u = Unpack(*this);
+    const int limited = std::clamp(n, -40000, 40000); // beyond, all results are 0 or infinite alike
+    return Round(u.negative, u.M, false, u.E + limited);
+}
+
+bool TSoftExtended::TryRoundToInt32(int32_t &out) const
+{
+    out = 0;
+    if (IsNan() || IsInf())
+        return false;
+    if (IsZero(*this))
+        return true;
+    const TUnpacked u = Unpack(*this);
+    if (u.E > 0)
+        return false; // at least 2^64
+    uint64_t S;
+    int lsb;
+    // To whole numbers: no bit below 2^0.
+    RoundBits(u.M, false, u.E, 64, 0, S, lsb);
+    if (lsb > 0 || S > (u.negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1))
+        return false;
+    out = static_cast<int32_t>(u.negative ? 0 - S : S);
+    return true;
+}
