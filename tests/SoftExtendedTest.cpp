@@ -63,7 +63,7 @@ public:
         case 1:
             return TSoftExtended::FromBits(sign | 0x7fff, 0x8000000000000000ull); // infinity
         case 2:
-            return TSoftExtended::FromBits(sign | 0x7fff, 0xc000000000000000ull | (Bits() >> 2)); // NaN
+            return TSoftExtended::FromBits(sign | 0x7fff, 0x8000000000000000ull | (Bits() >> 1) | 1); // NaN, quiet or signalling
         case 3:
             return TSoftExtended::FromBits(sign, Bits() >> (1 + Pick(63))); // subnormal
         default:

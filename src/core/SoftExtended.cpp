@@ -35,17 +35,23 @@ TSoftExtended Quiet(TSoftExtended nan)
     return TSoftExtended::FromBits(nan.SignExponent(), nan.Significand() | 0xc000000000000000ull);
 }
 
-// A NaN operand passed on as the hardware does: the one with the larger
-// significand, made quiet.
+bool IsSignalling(TSoftExtended x)
+{
+    return x.IsNan() && !(x.Significand() >> 62 & 1);
+}
+
+// A NaN operand passed on as the x87 unit does, made quiet: of two NaNs a
+// quiet one before a signalling one, else the one with the larger significand.
 TSoftExtended PassNan(TSoftExtended a, TSoftExtended b)
 {
     if (!a.IsNan())
         return Quiet(b);
     if (!b.IsNan())
         return Quiet(a);
-    const uint64_t sa = a.Significand() | 0x4000000000000000ull, sb = b.Significand() | 0x4000000000000000ull;
-    if (sa != sb)
-        return Quiet(sa > sb ? a : b);
+    if (IsSignalling(a) != IsSignalling(b))
+        return Quiet(IsSignalling(a) ? b : a);
+    if (a.Significand() != b.Significand())
+        return Quiet(a.Significand() > b.Significand() ? a : b);
     return Quiet(a.SignExponent() < b.SignExponent() ? a : b);
 }
 
