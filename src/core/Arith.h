@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,31 @@
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "graph3d needs long double with a 64-bit significand (x87 extended precision)");
+
+// An extended value's encoding: sign and 15-bit exponent (bias 16383), then
+// the 64-bit significand with its explicit integer bit.
+struct TExtendedBits {
+    uint16_t SignExponent;
+    uint64_t Significand;
+    bool operator==(const TExtendedBits &) const = default;
+};
+
+// The x87 long double holds exactly these ten bytes, significand first.
+inline long double FromExtendedBits(TExtendedBits b)
+{
+    long double v = 0;
+    std::memcpy(&v, &b.Significand, 8);
+    std::memcpy(reinterpret_cast<char *>(&v) + 8, &b.SignExponent, 2);
+    return v;
+}
+
+inline TExtendedBits ExtendedBitsOf(long double v)
+{
+    TExtendedBits b;
+    std::memcpy(&b.Significand, &v, 8);
+    std::memcpy(&b.SignExponent, reinterpret_cast<const char *>(&v) + 8, 2);
+    return b;
+}
 
 // The three floating-point events that stop a handler. The message is the text
 // the error box shows, before BoxText adds its final ".".

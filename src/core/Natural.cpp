@@ -1,0 +1,240 @@
+#include "Natural.h"
+
+#include <algorithm>
+#include <bit>
+
+TNatural::TNatural(uint64_t v)
+{
+    if (v)
+        FLimbs.push_back(v);
+}
+
+TNatural TNatural::FromU128(unsigned __int128 v)
+{
+    TNatural n(static_cast<uint64_t>(v >> 64));
+    n.ShiftLeft(64);
+    n += TNatural(static_cast<uint64_t>(v));
+    return n;
+}
+
+TNatural TNatural::PowerOfTwo(int bits)
+{
+    TNatural n(1);
+    n.ShiftLeft(bits);
+    return n;
+}
+
+int TNatural::BitLength() const
+{
+    return FLimbs.empty() ? 0 : 64 * static_cast<int>(FLimbs.size()) - std::countl_zero(FLimbs.back());
+}
+
+bool TNatural::Bit(int i) const
+{
+    const auto limb = static_cast<std::size_t>(i / 64);
+    return i >= 0 && limb < FLimbs.size() && (FLimbs[limb] >> (i % 64) & 1);
+}
+
+bool TNatural::AnyBelow(int i) const
+{
+    for (std::size_t limb = 0; limb < FLimbs.size() && 64 * static_cast<int>(limb) < i; ++limb) {
+        const int bits = std::min(64, i - 64 * static_cast<int>(limb));
+        const uint64_t mask = bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+        if (FLimbs[limb] & mask)
+            return true;
+    }
+    return false;
+}
+
+uint64_t TNatural::BitsFrom(int low) const
+{
+    if (low < 0) {
+        TNatural shifted = *this;
+        shifted.ShiftLeft(-low);
+        return shifted.BitsFrom(0);
+    }
+    const auto limb = static_cast<std::size_t>(low / 64);
+    const int rest = low % 64;
+    const uint64_t first = limb < FLimbs.size() ? FLimbs[limb] : 0;
+    const uint64_t second = limb + 1 < FLimbs.size() ? FLimbs[limb + 1] : 0;
+    return rest ? first >> rest | second << (64 - rest) : first;
+}
+
+void TNatural::Multiply(uint64_t factor)
+{
+    unsigned __int128 carry = 0;
+    for (uint64_t &limb : FLimbs) {
+        const unsigned __int128 p = static_cast<unsigned __int128>(limb) * factor + carry;
+        limb = static_cast<uint64_t>(p);
+        carry = p >> 64;
+    }
+    if (carry)
+        FLimbs.push_back(static_cast<uint64_t>(carry));
+    Trim();
+}
+
+TNatural operator*(const TNatural &a, const TNatural &b)
+{
+    TNatural p;
+    if (a.IsZero() || b.IsZero())
+        return p;
+    p.FLimbs.assign(a.FLimbs.size() + b.FLimbs.size(), 0);
+    for (std::size_t i = 0; i < a.FLimbs.size(); ++i) {
+        unsigned __int128 carry = 0;
+        for (std::size_t j = 0; j < b.FLimbs.size(); ++j) {
+            const unsigned __int128 t =
+                static_cast<unsigned __int128>(a.FLimbs[i]) * b.FLimbs[j] + p.FLimbs[i + j] + carry;
+            p.FLimbs[i + j] = static_cast<uint64_t>(t);
+            carry = t >> 64;
+        }
+        p.FLimbs[i + b.FLimbs.size()] = static_cast<uint64_t>(carry);
+    }
+    p.Trim();
+    return p;
+}
+
+TNatural &TNatural::operator+=(const TNatural &b)
+{
+    if (FLimbs.size() < b.FLimbs.size())
+        FLimbs.resize(b.FLimbs.size(), 0);
+    uint64_t carry = 0;
+    for (std::size_t i = 0; i < FLimbs.size(); ++i) {
+        const uint64_t add = i < b.FLimbs.size() ? b.FLimbs[i] : 0;
+        const unsigned __int128 s = static_cast<unsigned __int128>(FLimbs[i]) + add + carry;
+        FLimbs[i] = static_cast<uint64_t>(s);
+        carry = static_cast<uint64_t>(s >> 64);
+        if (!carry && i >= b.FLimbs.size())
+            break;
+    }
+    if (carry)
+        FLimbs.push_back(carry);
+    return *this;
+}
+
+TNatural &TNatural::operator-=(const TNatural &b)
+{
+    uint64_t borrow = 0;
+    for (std::size_t i = 0; i < FLimbs.size(); ++i) {
+        const uint64_t sub = i < b.FLimbs.size() ? b.FLimbs[i] : 0;
+        const uint64_t d = FLimbs[i] - sub - borrow;
+        borrow = (FLimbs[i] < sub || (FLimbs[i] == sub && borrow)) ? 1 : 0;
+        FLimbs[i] = d;
+        if (!borrow && i >= b.FLimbs.size())
+            break;
+    }
+    Trim();
+    return *this;
+}
+
+void TNatural::ShiftLeft(int bits)
+{
+    if (IsZero() || bits <= 0)
+        return;
+    const int words = bits / 64, rest = bits % 64;
+    FLimbs.insert(FLimbs.begin(), static_cast<std::size_t>(words), 0);
+    if (rest) {
+        uint64_t carry = 0;
+        for (std::size_t i = static_cast<std::size_t>(words); i < FLimbs.size(); ++i) {
+            const uint64_t next = FLimbs[i] >> (64 - rest);
+            FLimbs[i] = FLimbs[i] << rest | carry;
+            carry = next;
+        }
+        if (carry)
+            FLimbs.push_back(carry);
+    }
+}
+
+void TNatural::ShiftRight(int bits)
+{
+    if (bits <= 0)
+        return;
+    const auto words = static_cast<std::size_t>(bits / 64);
+    const int rest = bits % 64;
+    if (words >= FLimbs.size()) {
+        FLimbs.clear();
+        return;
+    }
+    FLimbs.erase(FLimbs.begin(), FLimbs.begin() + static_cast<std::ptrdiff_t>(words));
+    if (rest)
+        for (std::size_t i = 0; i < FLimbs.size(); ++i)
+            FLimbs[i] = FLimbs[i] >> rest | (i + 1 < FLimbs.size() ? FLimbs[i + 1] << (64 - rest) : 0);
+    Trim();
+}
+
+uint64_t TNatural::Divide(uint64_t d)
+{
+    unsigned __int128 remainder = 0;
+    for (std::size_t i = FLimbs.size(); i-- > 0;) {
+        const unsigned __int128 cur = remainder << 64 | FLimbs[i];
+        FLimbs[i] = static_cast<uint64_t>(cur / d);
+        remainder = cur % d;
+    }
+    Trim();
+    return static_cast<uint64_t>(remainder);
+}
+
+TNatural TNatural::Quotient(TNatural a, const TNatural &b, bool &inexact)
+{
+    // Long division, one quotient bit at a time.
+    TNatural q;
+    const int bits = a.BitLength() - b.BitLength();
+    if (bits >= 0) {
+        TNatural shifted = b;
+        shifted.ShiftLeft(bits);
+        q.FLimbs.assign(static_cast<std::size_t>(bits / 64 + 1), 0);
+        for (int i = bits; i >= 0; --i) {
+            if (!(a < shifted)) {
+                a -= shifted;
+                q.FLimbs[static_cast<std::size_t>(i / 64)] |= uint64_t{1} << (i % 64);
+            }
+            shifted.ShiftRight(1);
+        }
+        q.Trim();
+    }
+    inexact = !a.IsZero();
+    return q;
+}
+
+bool operator<(const TNatural &a, const TNatural &b)
+{
+    if (a.FLimbs.size() != b.FLimbs.size())
+        return a.FLimbs.size() < b.FLimbs.size();
+    for (std::size_t i = a.FLimbs.size(); i-- > 0;)
+        if (a.FLimbs[i] != b.FLimbs[i])
+            return a.FLimbs[i] < b.FLimbs[i];
+    return false;
+}
+
+void TNatural::Trim()
+{
+    while (!FLimbs.empty() && FLimbs.back() == 0)
+        FLimbs.pop_back();
+}
+
+TExtendedBits RoundToExtendedBits(bool negative, const TNatural &n, bool inexact, int x)
+{
+    const uint16_t sign = negative ? 0x8000 : 0;
+    if (n.IsZero())
+        return {sign, 0};
+    constexpr int kLowestBit = -16445; // the smallest subnormal's
+    const int top = n.BitLength() - 1 + x;
+    int lsb = std::max(top - 63, kLowestBit);
+    const int drop = lsb - x; // bits of n below the significand
+    uint64_t s = n.BitsFrom(drop);
+    if (drop > 0) {
+        const bool half = n.Bit(drop - 1);
+        const bool beyond = inexact || n.AnyBelow(drop - 1);
+        if (half && (beyond || (s & 1)) && ++s == 0) { // carried out of 64 bits
+            s = uint64_t{1} << 63;
+            ++lsb;
+        }
+    }
+    if (s == 0)
+        return {sign, 0};
+    if (!(s >> 63)) // subnormal
+        return {sign, s};
+    const int field = lsb + 63 + 16383;
+    if (field >= 0x7fff)
+        return {static_cast<uint16_t>(sign | 0x7fff), uint64_t{1} << 63};
+    return {static_cast<uint16_t>(sign | field), s};
+}
