@@ -1,0 +1,22 @@
+#pragma once
+// exp, cos and sin of an extended value, correctly rounded: the extended
+// value nearest to the exact result, ties to even (a tie cannot occur but at
+// exp(0), cos(0)). Exact integer arithmetic only, so they are the same on
+// every processor and with every backend of the extended type.
+//
+// The result is worked out to a precision of P bits together with a bound on
+// its error; when the interval of that bound holds a rounding boundary, P is
+// doubled and the work done again, so every result is decided.
+//   ExpCorrectlyRounded(0) == 1      ExpCorrectlyRounded(-inf) == +0
+//   CosCorrectlyRounded(0) == 1      SinCorrectlyRounded(-0) == -0
+//   exp below about -11399.5 is +0; above about 11356.5 it is +infinity;
+//   cos and sin of an infinity or a NaN are the default NaN.
+
+#include "Arith.h"
+
+TExtendedBits ExpCorrectlyRounded(TExtendedBits t);
+TExtendedBits CosCorrectlyRounded(TExtendedBits x);
+TExtendedBits SinCorrectlyRounded(TExtendedBits x);
+
+// How many times, so far, a result needed more than the first precision.
+long long ExtendedMathRetries();

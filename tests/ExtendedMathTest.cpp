@@ -1,0 +1,100 @@
+// exp, cos and sin against values worked out apart from this code (mpmath at
+// 600 and 900 bits), bit for bit.
+#include "ExtendedMath.h"
+#include "Start.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+struct TFunctionsRow {
+    uint64_t argument[2], exp[2], cos[2], sin[2];
+};
+
+const TFunctionsRow kRows[] = {
+#include "FunctionsTable.inc"
+};
+
+TExtendedBits Bits(const uint64_t (&b)[2])
+{
+    return {static_cast<uint16_t>(b[0]), b[1]};
+}
+
+std::string Show(TExtendedBits b)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04x:%016llx", b.SignExponent, static_cast<unsigned long long>(b.Significand));
+    return buffer;
+}
+
+TEST(ExtendedMath, CorrectlyRoundedAgainstTheReference)
+{
+    int failures = 0;
+    for (const auto &row : kRows) {
+        const TExtendedBits x = Bits(row.argument);
+        for (const auto &[name, got, want] :
+             {std::tuple{"exp", ExpCorrectlyRounded(x), Bits(row.exp)}, std::tuple{"cos", CosCorrectlyRounded(x), Bits(row.cos)},
+              std::tuple{"sin", SinCorrectlyRounded(x), Bits(row.sin)}})
+            if (!(got == want) && ++failures <= 20)
+                ADD_FAILURE() << name << '(' << Show(x) << ") = " << Show(got) << ", the reference " << Show(want);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The table holds every argument the default picture passes to exp and cos,
+// as the surface's evaluation and its grid shortcut form them.
+TEST(ExtendedMath, TheTableCoversTheDefaultPicture)
+{
+    std::set<std::pair<uint16_t, uint64_t>> inTable;
+    for (const auto &row : kRows)
+        inTable.insert({static_cast<uint16_t>(row.argument[0]), row.argument[1]});
+    const auto d = std::make_unique<TDrawing3D>();
+    TBounds b;
+    PrepareFreshView(*d);
+    ASSERT_FALSE(PerformStart(DefaultEntryTexts(), *d, b).Error);
+    const TRunGrid &g = d->Grid;
+    ASSERT_EQ(g.X.Count, 101);
+    int missing = 0;
+    auto check = [&](long double v) {
+        const TExtendedBits bits = ExtendedBitsOf(v);
+        missing += !inTable.count({bits.SignExponent, bits.Significand});
+    };
+    for (int i = 0; i < g.X.Count; ++i) {
+        const long double X = g.X.At[i];
+        check((-X) * X);
+        check(4 * X * X);
+        for (int j = 0; j < g.Y.Count; ++j) {
+            const long double Y = g.Y.At[j];
+            check((-X) * X - Y * Y);
+            check(4 * X * X + 2 * Y * Y);
+            check(-(Y * Y));
+            check(2 * Y * Y);
+        }
+    }
+    EXPECT_EQ(missing, 0);
+}
+
+TEST(ExtendedMath, SpecialArguments)
+{
+    const TExtendedBits zero{0, 0}, minusZero{0x8000, 0}, one{0x3fff, uint64_t{1} << 63};
+    const TExtendedBits inf{0x7fff, uint64_t{1} << 63}, minusInf{0xffff, uint64_t{1} << 63};
+    const TExtendedBits defaultNan{0xffff, 0xc000000000000000ull}, nan{0x7fff, 0xc000000000000123ull};
+    EXPECT_EQ(ExpCorrectlyRounded(zero), one);
+    EXPECT_EQ(ExpCorrectlyRounded(minusZero), one);
+    EXPECT_EQ(ExpCorrectlyRounded(minusInf), zero);
+    EXPECT_EQ(ExpCorrectlyRounded(inf), inf);
+    EXPECT_EQ(ExpCorrectlyRounded(nan), nan);
+    EXPECT_EQ(CosCorrectlyRounded(minusZero), one);
+    EXPECT_EQ(SinCorrectlyRounded(minusZero), minusZero);
+    EXPECT_EQ(CosCorrectlyRounded(inf), defaultNan);
+    EXPECT_EQ(SinCorrectlyRounded(minusInf), defaultNan);
+    EXPECT_EQ(SinCorrectlyRounded(TExtendedBits{0x0000, 5}), (TExtendedBits{0x0000, 5})) << "a subnormal is its own sine";
+}
+
+} // namespace
