@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
+#include <tuple>
 #include <set>
 #include <string>
 #include <utility>
@@ -78,6 +80,24 @@ TEST(ExtendedMath, TheTableCoversTheDefaultPicture)
         }
     }
     EXPECT_EQ(missing, 0);
+}
+
+// The fast path's error bound: over many arguments of every magnitude it
+// takes, its results are the exact path's.
+TEST(ExtendedMath, TheFastPathAgreesWithTheExactPath)
+{
+    std::mt19937_64 random(99);
+    int failures = 0;
+    for (int i = 0; i < 20000 && failures < 10; ++i) {
+        const int magnitude = static_cast<int>(random() % 80) - 32; // 2^-32 .. 2^47
+        const uint16_t field = static_cast<uint16_t>(16383 + magnitude + (i % 16 == 0 ? 15 : 0)); // some up to 2^62
+        const TExtendedBits x{static_cast<uint16_t>(field | (random() & 1 ? 0x8000 : 0)), random() | uint64_t{1} << 63};
+        for (const auto &[name, fast, exact] :
+             {std::tuple{"exp", ExpCorrectlyRounded(x), ExpExactPath(x)}, std::tuple{"cos", CosCorrectlyRounded(x), CosExactPath(x)},
+              std::tuple{"sin", SinCorrectlyRounded(x), SinExactPath(x)}})
+            if (!(fast == exact) && ++failures <= 10)
+                ADD_FAILURE() << name << '(' << Show(x) << "): fast " << Show(fast) << ", exact " << Show(exact);
+    }
 }
 
 TEST(ExtendedMath, SpecialArguments)

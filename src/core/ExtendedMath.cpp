@@ -1,6 +1,7 @@
 #include "ExtendedMath.h"
 
 #include "Natural.h"
+#include "SoftExtended.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +217,210 @@ bool TrigAt(const TParts &x, int P, bool cosine, TExtendedBits &out)
     return Decide(negative, S, error, -F, out);
 }
 
+// ---- The fast path -----------------------------------------------------------
+//
+// Fixed point with 126 fraction bits in 128-bit integers (values below 4).
+// Every step truncates, so each result below is the exact one less at most the
+// stated number of units of 2^-126 ("ulps") above or below; the rounding test
+// then decides from the interval value +- bound, and an undecided result (an
+// argument whose result lies within 2^-118 of a rounding boundary, or a
+// cosine or sine near 0) goes to the exact path above.
+
+using U128 = unsigned __int128;
+constexpr int kFraction = 126;
+
+// (a * b) >> shift for shift 126 or 128, exactly (floor), a * b < 2^(128 + shift).
+U128 MulShift(U128 a, U128 b, int shift)
+{
+    const uint64_t a0 = static_cast<uint64_t>(a), a1 = static_cast<uint64_t>(a >> 64);
+    const uint64_t b0 = static_cast<uint64_t>(b), b1 = static_cast<uint64_t>(b >> 64);
+    const U128 p00 = U128{a0} * b0, p01 = U128{a0} * b1, p10 = U128{a1} * b0, p11 = U128{a1} * b1;
+    const U128 mid = (p00 >> 64) + static_cast<uint64_t>(p01) + static_cast<uint64_t>(p10);
+    const U128 high = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64); // bits 128 .. 255
+    const auto midLow = static_cast<uint64_t>(mid);                   // bits 64 .. 127
+    return shift == 128 ? high : high << 2 | midLow >> 62;
+}
+
+U128 Mul(U128 a, U128 b)
+{
+    return MulShift(a, b, kFraction);
+}
+
+U128 ToU128(const TNatural &n, int low)
+{
+    return U128{n.BitsFrom(low + 64)} << 64 | n.BitsFrom(low);
+}
+
+struct TFastConstants {
+    U128 ln2High;          // ln 2 in units of 2^-128, and the next 64 bits
+    uint64_t ln2Low;
+    U128 halfPi;           // pi / 2, 126 fraction bits
+    uint64_t twoOverPi[4]; // 2 / pi, 256 fraction bits, least significant first
+    U128 expPlus[23], expMinus[23]; // exp(j/64), exp(-j/64)
+    U128 sinTable[27], cosTable[27]; // sin(j/32), cos(j/32)
+    U128 inverseFactorial[20];      // 1 / n!
+};
+
+// Worked out once by the exact path, each within one ulp.
+const TFastConstants &FastConstants()
+{
+    static const TFastConstants c = [] {
+        TFastConstants k{};
+        constexpr int F = 320;
+        const TNatural ln2 = Ln2(F);
+        k.ln2High = ToU128(ln2, F - 128);
+        k.ln2Low = ln2.BitsFrom(F - 192);
+        k.halfPi = ToU128(HalfPi(F), F - kFraction);
+        bool inexact = false;
+        const TNatural twoOverPi = TNatural::Quotient(TNatural::PowerOfTwo(F + 256), HalfPi(F), inexact);
+        for (int i = 0; i < 4; ++i)
+            k.twoOverPi[i] = twoOverPi.BitsFrom(64 * i);
+        int terms = 0;
+        for (int j = 0; j < 23; ++j) {
+            TNatural r(static_cast<uint64_t>(j));
+            r.ShiftLeft(F - 6);
+            k.expPlus[j] = ToU128(Series(r, F, 0, 1, false, terms), F - kFraction);
+            k.expMinus[j] = ToU128(Series(r, F, 0, 1, true, terms), F - kFraction);
+        }
+        for (int j = 0; j < 27; ++j) {
+            TNatural r(static_cast<uint64_t>(j));
+            r.ShiftLeft(F - 5);
+            k.sinTable[j] = ToU128(Series(r, F, 1, 2, true, terms), F - kFraction);
+            k.cosTable[j] = ToU128(Series(r, F, 0, 2, true, terms), F - kFraction);
+        }
+        U128 f = U128{1} << kFraction;
+        for (int n = 0; n < 20; ++n) {
+            if (n)
+                f /= static_cast<uint64_t>(n);
+            k.inverseFactorial[n] = f;
+        }
+        return k;
+    }();
+    return c;
+}
+
+// The rounding of V * 2^x, if V +- error rounds the same way.
+bool DecideFast(bool negative, U128 V, U128 error, int x, TExtendedBits &out)
+{
+    if (V <= error)
+        return false;
+    out = RoundU128ToExtended(negative, V - error, false, x);
+    return RoundU128ToExtended(negative, V + error, false, x) == out;
+}
+
+constexpr U128 kFastError = 64; // ulps: the bounds below add up to less
+
+// exp(t) for 2^-30 <= |t| < 2^14.
+bool ExpFast(const TParts &t, TExtendedBits &out)
+{
+    const TFastConstants &c = FastConstants();
+    // t = k ln 2 + r: T = |t| 2^192 and K = |k| ln 2 2^192 in 256 bits.
+    const double estimate = std::ldexp(static_cast<double>(t.M), t.E) * (t.negative ? -1 : 1);
+    const long long k = std::llround(estimate / 0.6931471805599453);
+    const auto absK = static_cast<uint64_t>(std::llabs(k));
+    // K = absK * (ln2High 2^64 + ln2Low): below 2^207.
+    const U128 lowProduct = U128{c.ln2Low} * absK;
+    const U128 highLow = U128{static_cast<uint64_t>(c.ln2High)} * absK + (lowProduct >> 64);
+    const U128 highHigh = U128{static_cast<uint64_t>(c.ln2High >> 64)} * absK + (highLow >> 64);
+    // K as (K2 K1 K0) limbs of 64 bits, and T likewise: M 2^(E + 192), E + 192 in 99 .. 142.
+    const uint64_t K[4] = {static_cast<uint64_t>(lowProduct), static_cast<uint64_t>(highLow),
+                           static_cast<uint64_t>(highHigh), static_cast<uint64_t>(highHigh >> 64)};
+    uint64_t T[4] = {0, 0, 0, 0};
+    const int shift = t.E + 192;
+    T[shift / 64] = t.M << (shift % 64);
+    if (shift % 64)
+        T[shift / 64 + 1] = t.M >> (64 - shift % 64);
+    // |R| = |T - K| with its sign; r = +-|R| 2^-192, and |r| <= ln 2 / 2 + tiny.
+    bool less = false;
+    for (int i = 3; i >= 0; --i)
+        if (T[i] != K[i]) {
+            less = T[i] < K[i];
+            break;
+        }
+    const uint64_t *big = less ? K : T, *small = less ? T : K;
+    uint64_t R[4];
+    uint64_t borrow = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint64_t d = big[i] - small[i] - borrow;
+        borrow = (big[i] < small[i] || (big[i] == small[i] && borrow)) ? 1 : 0;
+        R[i] = d;
+    }
+    const bool rNegative = t.negative != less;
+    if (R[3] >> 2)
+        return false; // |r| >= 4: k came out far off; the exact path copes
+    // r in 126 fraction bits (within 1 ulp: the shift, and K's error of |k| 2^-192).
+    const U128 r = U128{R[3]} << 126 | U128{R[2]} << 62 | R[1] >> 2;
+    const auto j = static_cast<int>(r >> (kFraction - 6));
+    if (j > 22)
+        return false;
+    const U128 rest = r - (U128{static_cast<uint64_t>(j)} << (kFraction - 6)); // < 2^-6
+    // exp(+-rest) by Horner's rule to rest^16 (the tail is below 2^-150);
+    // 16 truncations of at most 1 ulp each, shrunk by rest < 2^-6 on the way.
+    U128 p = c.inverseFactorial[16];
+    for (int n = 15; n >= 0; --n)
+        p = rNegative ? c.inverseFactorial[n] - Mul(p, rest) : c.inverseFactorial[n] + Mul(p, rest);
+    // exp(r) = exp(+-j/64) exp(+-rest): table 1 ulp, polynomial 17, product 1,
+    // r's own error 1.5: about 21 ulps of a value near 1.
+    const U128 V = Mul(rNegative ? c.expMinus[j] : c.expPlus[j], p);
+    return DecideFast(false, V, kFastError, static_cast<int>(k) - kFraction, out);
+}
+
+// sin(x) and cos(x) for 2^-30 <= |x| < 2^63; each false where undecided.
+void SinCosFast(const TParts &x, TExtendedBits &sinOut, bool &sinDecided, TExtendedBits &cosOut, bool &cosDecided)
+{
+    const TFastConstants &c = FastConstants();
+    // |x| 2/pi = M 2^E C 2^-256: the 320-bit product P, with the binary point at bit b.
+    uint64_t P[5] = {0, 0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        U128 carry = U128{x.M} * c.twoOverPi[i] + P[i];
+        P[i] = static_cast<uint64_t>(carry);
+        P[i + 1] = static_cast<uint64_t>(carry >> 64);
+    }
+    const int b = 256 - x.E; // 257 .. 349
+    auto bitsFrom = [&P](int low) {
+        const int limb = low / 64, rest = low % 64;
+        const uint64_t first = limb < 5 ? P[limb] : 0, second = limb + 1 < 5 ? P[limb + 1] : 0;
+        return rest ? first >> rest | second << (64 - rest) : first;
+    };
+    unsigned quadrant = static_cast<unsigned>(bitsFrom(b) & 3);
+    // The fraction to 128 bits (C's error moves it by less than 2^-190), then
+    // the nearest quadrant: |x| = (q + f) pi/2, f in [-1/2, 1/2].
+    U128 f = U128{bitsFrom(b - 64)} << 64 | bitsFrom(b - 128);
+    bool rNegative = false;
+    if (f >> 127) {
+        quadrant = (quadrant + 1) & 3;
+        f = -f; // 2^128 - f
+        rNegative = true;
+    }
+    // |r| = |f| pi/2, 126 fraction bits: f's 1 ulp, pi/2's 1 ulp, the product's 1.
+    const U128 r = MulShift(f, c.halfPi, 128);
+    const auto j = static_cast<int>(r >> (kFraction - 5));
+    if (j > 26) {
+        sinDecided = cosDecided = false;
+        return;
+    }
+    const U128 rest = r - (U128{static_cast<uint64_t>(j)} << (kFraction - 5)); // < 2^-5
+    const U128 z = Mul(rest, rest);
+    // sin(rest) / rest and cos(rest) by Horner's rule in z to z^9 (tails below 2^-140).
+    U128 s = c.inverseFactorial[19], co = c.inverseFactorial[18];
+    for (int n = 8; n >= 0; --n) {
+        s = c.inverseFactorial[2 * n + 1] - Mul(s, z);
+        co = c.inverseFactorial[2 * n] - Mul(co, z);
+    }
+    const U128 sinRest = Mul(s, rest);
+    // sin|r| = sin(j/32) cos(rest) + cos(j/32) sin(rest), cos|r| = cos cos - sin sin:
+    // about 3 ulps from r, 12 from the polynomials, 4 from the products.
+    const U128 sinR = Mul(c.sinTable[j], co) + Mul(c.cosTable[j], sinRest);
+    const U128 cosR = Mul(c.cosTable[j], co) - Mul(c.sinTable[j], sinRest);
+    // |x| = q pi/2 + s, s = +-|r|:  sin|x| = sin s, cos s, -sin s, -cos s;
+    // cos|x| = cos s, -sin s, -cos s, sin s. sin x takes x's sign.
+    const bool odd = quadrant & 1;
+    const bool sinNegative = (quadrant == 3 || (quadrant == 0 && rNegative) || (quadrant == 2 && !rNegative)) != x.negative;
+    const bool cosNegative = quadrant == 2 || (quadrant == 1 && !rNegative) || (quadrant == 3 && rNegative);
+    sinDecided = DecideFast(sinNegative, odd ? cosR : sinR, kFastError, -kFraction, sinOut);
+    cosDecided = DecideFast(cosNegative, odd ? sinR : cosR, kFastError, -kFraction, cosOut);
+}
+
 template <class At>
 TExtendedBits Decided(At &&at)
 {
@@ -246,29 +451,71 @@ TExtendedBits ExpCorrectlyRounded(TExtendedBits t)
         return kOne; // within a quarter of the last place of 1
     if (p.Top() >= 14) // |t| >= 16384: far beyond both ends of the range
         return p.negative ? TExtendedBits{0, 0} : TExtendedBits{0x7fff, uint64_t{1} << 63};
-    return Decided([&](int P, TExtendedBits &out) { return ExpAt(p, P, out); });
+    TExtendedBits out;
+    if (p.Top() >= -30 && ExpFast(p, out))
+        return out;
+    return Decided([&](int P, TExtendedBits &result) { return ExpAt(p, P, result); });
+}
+
+void SinCosCorrectlyRounded(TExtendedBits x, TExtendedBits &sinOut, TExtendedBits &cosOut)
+{
+    const TParts p = Parts(x);
+    if (p.nan) {
+        sinOut = cosOut = Quiet(x);
+        return;
+    }
+    if (p.infinite) {
+        sinOut = cosOut = kDefaultNan;
+        return;
+    }
+    if (p.zero || p.Top() < -34) {
+        sinOut = x; // x - x^3/6 rounds to x
+        cosOut = kOne; // 1 - x^2/2 rounds to 1
+        return;
+    }
+    bool sinDecided = false, cosDecided = false;
+    if (p.Top() >= -30 && p.Top() < 63)
+        SinCosFast(p, sinOut, sinDecided, cosOut, cosDecided);
+    if (!sinDecided)
+        sinOut = Decided([&](int P, TExtendedBits &result) { return TrigAt(p, P, false, result); });
+    if (!cosDecided)
+        cosOut = Decided([&](int P, TExtendedBits &result) { return TrigAt(p, P, true, result); });
 }
 
 TExtendedBits CosCorrectlyRounded(TExtendedBits x)
 {
-    const TParts p = Parts(x);
-    if (p.nan)
-        return Quiet(x);
-    if (p.infinite)
-        return kDefaultNan;
-    if (p.zero || p.Top() < -34)
-        return kOne; // 1 - x^2/2 rounds to 1
-    return Decided([&](int P, TExtendedBits &out) { return TrigAt(p, P, true, out); });
+    TExtendedBits s, c;
+    SinCosCorrectlyRounded(x, s, c);
+    return c;
 }
 
 TExtendedBits SinCorrectlyRounded(TExtendedBits x)
 {
+    TExtendedBits s, c;
+    SinCosCorrectlyRounded(x, s, c);
+    return s;
+}
+
+TExtendedBits ExpExactPath(TExtendedBits t)
+{
+    const TParts p = Parts(t);
+    if (p.nan || p.infinite || p.zero || p.Top() < -70 || p.Top() >= 14)
+        return ExpCorrectlyRounded(t);
+    return Decided([&](int P, TExtendedBits &result) { return ExpAt(p, P, result); });
+}
+
+TExtendedBits CosExactPath(TExtendedBits x)
+{
     const TParts p = Parts(x);
-    if (p.nan)
-        return Quiet(x);
-    if (p.infinite)
-        return kDefaultNan;
-    if (p.zero || p.Top() < -34)
-        return x; // x - x^3/6 rounds to x
-    return Decided([&](int P, TExtendedBits &out) { return TrigAt(p, P, false, out); });
+    if (p.nan || p.infinite || p.zero || p.Top() < -34)
+        return CosCorrectlyRounded(x);
+    return Decided([&](int P, TExtendedBits &result) { return TrigAt(p, P, true, result); });
+}
+
+TExtendedBits SinExactPath(TExtendedBits x)
+{
+    const TParts p = Parts(x);
+    if (p.nan || p.infinite || p.zero || p.Top() < -34)
+        return SinCorrectlyRounded(x);
+    return Decided([&](int P, TExtendedBits &result) { return TrigAt(p, P, false, result); });
 }

@@ -17,6 +17,18 @@
 TExtendedBits ExpCorrectlyRounded(TExtendedBits t);
 TExtendedBits CosCorrectlyRounded(TExtendedBits x);
 TExtendedBits SinCorrectlyRounded(TExtendedBits x);
+// Both at once, from one reduction of x.
+void SinCosCorrectlyRounded(TExtendedBits x, TExtendedBits &sinOut, TExtendedBits &cosOut);
 
-// How many times, so far, a result needed more than the first precision.
+// Most arguments take a fast path: 128-bit fixed point with a proven error
+// bound of 64 units of 2^-126 and the same rounding test; the rest (results
+// within about 2^-118 of a rounding boundary, cosines and sines near 0,
+// arguments beyond the fast path's range) take the exact path.
+//
+// The exact path alone, as the fast path must agree with it.
+TExtendedBits ExpExactPath(TExtendedBits t);
+TExtendedBits CosExactPath(TExtendedBits x);
+TExtendedBits SinExactPath(TExtendedBits x);
+
+// How many times, so far, a result of the exact path needed more than its first precision.
 long long ExtendedMathRetries();

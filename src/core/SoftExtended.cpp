@@ -189,6 +189,12 @@ void Normalize(TUnpacked &u)
 
 } // namespace
 
+TExtendedBits RoundU128ToExtended(bool negative, unsigned __int128 M, bool inexact, int E)
+{
+    const TSoftExtended x = Round(negative, M, inexact, E);
+    return {x.SignExponent(), x.Significand()};
+}
+
 TSoftExtended::TSoftExtended(double d)
 {
     const auto bits = std::bit_cast<uint64_t>(d);

@@ -12,7 +12,13 @@
 //   TSoftExtended(0.1) / TSoftExtended(3.0) == the x87 quotient of 0.1 and 3
 //   TSoftExtended(1.0) / TSoftExtended(0.0) == +infinity
 
+#include "Arith.h"
+
 #include <cstdint>
+
+// (M + f) * 2^E rounded once to the extended format, f in [0, 1) and above 0
+// exactly when inexact is set: the rounding under every operation below.
+TExtendedBits RoundU128ToExtended(bool negative, unsigned __int128 M, bool inexact, int E);
 
 class TSoftExtended {
 public:
