@@ -100,6 +100,14 @@ TEST(ExtendedMath, TheFastPathAgreesWithTheExactPath)
     }
 }
 
+// The constants written into the fast path are the exact path's (low 64 bits
+// of ln 2's tail and 2/pi's limbs included) to the last place, give or take
+// the one unit either may be off.
+TEST(ExtendedMath, FastConstantsAreTheExactOnes)
+{
+    EXPECT_LE(FastConstantsDeviation(), 1);
+}
+
 TEST(ExtendedMath, SpecialArguments)
 {
     const TExtendedBits zero{0, 0}, minusZero{0x8000, 0}, one{0x3fff, uint64_t{1} << 63};

@@ -251,52 +251,49 @@ U128 ToU128(const TNatural &n, int low)
     return U128{n.BitsFrom(low + 64)} << 64 | n.BitsFrom(low);
 }
 
-struct TFastConstants {
-    U128 ln2High;          // ln 2 in units of 2^-128, and the next 64 bits
+#include "ExtendedMathTables.inc"
+
+// The same constants from the exact path, for the check that they agree.
+struct TExactConstants {
+    U128 ln2High;
     uint64_t ln2Low;
-    U128 halfPi;           // pi / 2, 126 fraction bits
-    uint64_t twoOverPi[4]; // 2 / pi, 256 fraction bits, least significant first
-    U128 expPlus[23], expMinus[23]; // exp(j/64), exp(-j/64)
-    U128 sinTable[27], cosTable[27]; // sin(j/32), cos(j/32)
-    U128 inverseFactorial[20];      // 1 / n!
+    U128 halfPi;
+    uint64_t twoOverPi[4];
+    U128 expPlus[23], expMinus[23], sinTable[27], cosTable[27], inverseFactorial[20];
 };
 
-// Worked out once by the exact path, each within one ulp.
-const TFastConstants &FastConstants()
+TExactConstants ExactConstants()
 {
-    static const TFastConstants c = [] {
-        TFastConstants k{};
-        constexpr int F = 320;
-        const TNatural ln2 = Ln2(F);
-        k.ln2High = ToU128(ln2, F - 128);
-        k.ln2Low = ln2.BitsFrom(F - 192);
-        k.halfPi = ToU128(HalfPi(F), F - kFraction);
-        bool inexact = false;
-        const TNatural twoOverPi = TNatural::Quotient(TNatural::PowerOfTwo(F + 256), HalfPi(F), inexact);
-        for (int i = 0; i < 4; ++i)
-            k.twoOverPi[i] = twoOverPi.BitsFrom(64 * i);
-        int terms = 0;
-        for (int j = 0; j < 23; ++j) {
-            TNatural r(static_cast<uint64_t>(j));
-            r.ShiftLeft(F - 6);
-            k.expPlus[j] = ToU128(Series(r, F, 0, 1, false, terms), F - kFraction);
-            k.expMinus[j] = ToU128(Series(r, F, 0, 1, true, terms), F - kFraction);
-        }
-        for (int j = 0; j < 27; ++j) {
-            TNatural r(static_cast<uint64_t>(j));
-            r.ShiftLeft(F - 5);
-            k.sinTable[j] = ToU128(Series(r, F, 1, 2, true, terms), F - kFraction);
-            k.cosTable[j] = ToU128(Series(r, F, 0, 2, true, terms), F - kFraction);
-        }
-        U128 f = U128{1} << kFraction;
-        for (int n = 0; n < 20; ++n) {
-            if (n)
-                f /= static_cast<uint64_t>(n);
-            k.inverseFactorial[n] = f;
-        }
-        return k;
-    }();
-    return c;
+    TExactConstants k{};
+    constexpr int F = 320;
+    const TNatural ln2 = Ln2(F);
+    k.ln2High = ToU128(ln2, F - 128);
+    k.ln2Low = ln2.BitsFrom(F - 192);
+    k.halfPi = ToU128(HalfPi(F), F - kFraction);
+    bool inexact = false;
+    const TNatural twoOverPi = TNatural::Quotient(TNatural::PowerOfTwo(F + 256), HalfPi(F), inexact);
+    for (int i = 0; i < 4; ++i)
+        k.twoOverPi[i] = twoOverPi.BitsFrom(64 * i);
+    int terms = 0;
+    for (int j = 0; j < 23; ++j) {
+        TNatural r(static_cast<uint64_t>(j));
+        r.ShiftLeft(F - 6);
+        k.expPlus[j] = ToU128(Series(r, F, 0, 1, false, terms), F - kFraction);
+        k.expMinus[j] = ToU128(Series(r, F, 0, 1, true, terms), F - kFraction);
+    }
+    for (int j = 0; j < 27; ++j) {
+        TNatural r(static_cast<uint64_t>(j));
+        r.ShiftLeft(F - 5);
+        k.sinTable[j] = ToU128(Series(r, F, 1, 2, true, terms), F - kFraction);
+        k.cosTable[j] = ToU128(Series(r, F, 0, 2, true, terms), F - kFraction);
+    }
+    U128 f = U128{1} << kFraction;
+    for (int n = 0; n < 20; ++n) {
+        if (n)
+            f /= static_cast<uint64_t>(n);
+        k.inverseFactorial[n] = f;
+    }
+    return k;
 }
 
 // The rounding of V * 2^x, if V +- error rounds the same way.
@@ -313,15 +310,14 @@ constexpr U128 kFastError = 64; // ulps: the bounds below add up to less
 // exp(t) for 2^-30 <= |t| < 2^14.
 bool ExpFast(const TParts &t, TExtendedBits &out)
 {
-    const TFastConstants &c = FastConstants();
     // t = k ln 2 + r: T = |t| 2^192 and K = |k| ln 2 2^192 in 256 bits.
     const double estimate = std::ldexp(static_cast<double>(t.M), t.E) * (t.negative ? -1 : 1);
     const long long k = std::llround(estimate / 0.6931471805599453);
     const auto absK = static_cast<uint64_t>(std::llabs(k));
     // K = absK * (ln2High 2^64 + ln2Low): below 2^207.
-    const U128 lowProduct = U128{c.ln2Low} * absK;
-    const U128 highLow = U128{static_cast<uint64_t>(c.ln2High)} * absK + (lowProduct >> 64);
-    const U128 highHigh = U128{static_cast<uint64_t>(c.ln2High >> 64)} * absK + (highLow >> 64);
+    const U128 lowProduct = U128{kLn2Low} * absK;
+    const U128 highLow = U128{static_cast<uint64_t>(kLn2High)} * absK + (lowProduct >> 64);
+    const U128 highHigh = U128{static_cast<uint64_t>(kLn2High >> 64)} * absK + (highLow >> 64);
     // K as (K2 K1 K0) limbs of 64 bits, and T likewise: M 2^(E + 192), E + 192 in 99 .. 142.
     const uint64_t K[4] = {static_cast<uint64_t>(lowProduct), static_cast<uint64_t>(highLow),
                            static_cast<uint64_t>(highHigh), static_cast<uint64_t>(highHigh >> 64)};
@@ -356,23 +352,22 @@ bool ExpFast(const TParts &t, TExtendedBits &out)
     const U128 rest = r - (U128{static_cast<uint64_t>(j)} << (kFraction - 6)); // < 2^-6
     // exp(+-rest) by Horner's rule to rest^16 (the tail is below 2^-150);
     // 16 truncations of at most 1 ulp each, shrunk by rest < 2^-6 on the way.
-    U128 p = c.inverseFactorial[16];
+    U128 p = kInverseFactorial[16];
     for (int n = 15; n >= 0; --n)
-        p = rNegative ? c.inverseFactorial[n] - Mul(p, rest) : c.inverseFactorial[n] + Mul(p, rest);
+        p = rNegative ? kInverseFactorial[n] - Mul(p, rest) : kInverseFactorial[n] + Mul(p, rest);
     // exp(r) = exp(+-j/64) exp(+-rest): table 1 ulp, polynomial 17, product 1,
     // r's own error 1.5: about 21 ulps of a value near 1.
-    const U128 V = Mul(rNegative ? c.expMinus[j] : c.expPlus[j], p);
+    const U128 V = Mul(rNegative ? kExpMinus[j] : kExpPlus[j], p);
     return DecideFast(false, V, kFastError, static_cast<int>(k) - kFraction, out);
 }
 
 // sin(x) and cos(x) for 2^-30 <= |x| < 2^63; each false where undecided.
 void SinCosFast(const TParts &x, TExtendedBits &sinOut, bool &sinDecided, TExtendedBits &cosOut, bool &cosDecided)
 {
-    const TFastConstants &c = FastConstants();
     // |x| 2/pi = M 2^E C 2^-256: the 320-bit product P, with the binary point at bit b.
     uint64_t P[5] = {0, 0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
-        U128 carry = U128{x.M} * c.twoOverPi[i] + P[i];
+        U128 carry = U128{x.M} * kTwoOverPi[i] + P[i];
         P[i] = static_cast<uint64_t>(carry);
         P[i + 1] = static_cast<uint64_t>(carry >> 64);
     }
@@ -393,7 +388,7 @@ void SinCosFast(const TParts &x, TExtendedBits &sinOut, bool &sinDecided, TExten
         rNegative = true;
     }
     // |r| = |f| pi/2, 126 fraction bits: f's 1 ulp, pi/2's 1 ulp, the product's 1.
-    const U128 r = MulShift(f, c.halfPi, 128);
+    const U128 r = MulShift(f, kHalfPi, 128);
     const auto j = static_cast<int>(r >> (kFraction - 5));
     if (j > 26) {
         sinDecided = cosDecided = false;
@@ -402,16 +397,16 @@ void SinCosFast(const TParts &x, TExtendedBits &sinOut, bool &sinDecided, TExten
     const U128 rest = r - (U128{static_cast<uint64_t>(j)} << (kFraction - 5)); // < 2^-5
     const U128 z = Mul(rest, rest);
     // sin(rest) / rest and cos(rest) by Horner's rule in z to z^9 (tails below 2^-140).
-    U128 s = c.inverseFactorial[19], co = c.inverseFactorial[18];
+    U128 s = kInverseFactorial[19], co = kInverseFactorial[18];
     for (int n = 8; n >= 0; --n) {
-        s = c.inverseFactorial[2 * n + 1] - Mul(s, z);
-        co = c.inverseFactorial[2 * n] - Mul(co, z);
+        s = kInverseFactorial[2 * n + 1] - Mul(s, z);
+        co = kInverseFactorial[2 * n] - Mul(co, z);
     }
     const U128 sinRest = Mul(s, rest);
     // sin|r| = sin(j/32) cos(rest) + cos(j/32) sin(rest), cos|r| = cos cos - sin sin:
     // about 3 ulps from r, 12 from the polynomials, 4 from the products.
-    const U128 sinR = Mul(c.sinTable[j], co) + Mul(c.cosTable[j], sinRest);
-    const U128 cosR = Mul(c.cosTable[j], co) - Mul(c.sinTable[j], sinRest);
+    const U128 sinR = Mul(kSinTable[j], co) + Mul(kCosTable[j], sinRest);
+    const U128 cosR = Mul(kCosTable[j], co) - Mul(kSinTable[j], sinRest);
     // |x| = q pi/2 + s, s = +-|r|:  sin|x| = sin s, cos s, -sin s, -cos s;
     // cos|x| = cos s, -sin s, -cos s, sin s. sin x takes x's sign.
     const bool odd = quadrant & 1;
@@ -518,4 +513,27 @@ TExtendedBits SinExactPath(TExtendedBits x)
     if (p.nan || p.infinite || p.zero || p.Top() < -34)
         return SinCorrectlyRounded(x);
     return Decided([&](int P, TExtendedBits &result) { return TrigAt(p, P, false, result); });
+}
+
+int FastConstantsDeviation()
+{
+    const TExactConstants k = ExactConstants();
+    U128 worst = 0;
+    auto note = [&worst](U128 a, U128 b) { worst = std::max(worst, a > b ? a - b : b - a); };
+    note(k.ln2High, kLn2High);
+    note(k.ln2Low, kLn2Low);
+    note(k.halfPi, kHalfPi);
+    for (int i = 0; i < 4; ++i)
+        note(k.twoOverPi[i], kTwoOverPi[i]);
+    for (int j = 0; j < 23; ++j) {
+        note(k.expPlus[j], kExpPlus[j]);
+        note(k.expMinus[j], kExpMinus[j]);
+    }
+    for (int j = 0; j < 27; ++j) {
+        note(k.sinTable[j], kSinTable[j]);
+        note(k.cosTable[j], kCosTable[j]);
+    }
+    for (int n = 0; n < 20; ++n)
+        note(k.inverseFactorial[n], kInverseFactorial[n]);
+    return worst > 1000 ? 1000 : static_cast<int>(worst);
 }

@@ -30,5 +30,29 @@ TExtendedBits ExpExactPath(TExtendedBits t);
 TExtendedBits CosExactPath(TExtendedBits x);
 TExtendedBits SinExactPath(TExtendedBits x);
 
+// The fast path's constants (ln 2, pi / 2, 2 / pi, the tables, 1 / n!) are
+// written in ExtendedMathTables.inc; this is the largest difference, in units
+// of their last place, from the exact path's own values of them.
+int FastConstantsDeviation();
+
 // How many times, so far, a result of the exact path needed more than its first precision.
 long long ExtendedMathRetries();
+
+// The same on the hardware's extended type.
+inline long double Exp(long double t)
+{
+    return FromExtendedBits(ExpCorrectlyRounded(ExtendedBitsOf(t)));
+}
+
+inline long double Cos(long double x)
+{
+    return FromExtendedBits(CosCorrectlyRounded(ExtendedBitsOf(x)));
+}
+
+inline void SinCos(long double x, long double &sinOut, long double &cosOut)
+{
+    TExtendedBits s, c;
+    SinCosCorrectlyRounded(ExtendedBitsOf(x), s, c);
+    sinOut = FromExtendedBits(s);
+    cosOut = FromExtendedBits(c);
+}

@@ -1,5 +1,6 @@
 #include "Surface.h"
 
+#include "ExtendedMath.h"
 #include "SurfaceGrid.h"
 
 #include <cmath>
@@ -11,9 +12,9 @@ double FunctionXY(double x, double y)
     const long double X = x;
     const long double Y = y;
     const long double t = (-X) * X - Y * Y;
-    const long double e = std::exp(t);
+    const long double e = Exp(t);
     const long double arg = 4 * X * X + 2 * Y * Y;
-    const long double c = std::fabs(arg) >= 0x1p63L ? 0.0L : std::cos(arg);
+    const long double c = std::fabs(arg) >= 0x1p63L ? 0.0L : Cos(arg);
     return static_cast<double>(c * e);
 }
 

@@ -1,5 +1,6 @@
 #include "SurfaceGrid.h"
 
+#include "ExtendedMath.h"
 #include "Surface.h"
 
 #include <cmath>
@@ -23,8 +24,8 @@ TLineTerms RowTerms(double x)
     TLineTerms t;
     t.square = (-X) * X;
     t.angle = 4 * X * X;
-    t.exp = std::exp(t.square);
-    sincosl(t.angle, &t.sin, &t.cos);
+    t.exp = Exp(t.square);
+    SinCos(t.angle, t.sin, t.cos);
     // Far from the ranges where exp(a) exp(-b) underflows or the cosine's argument is huge.
     t.usable = t.square > -5000 && t.angle < 0x1p60L;
     return t;
@@ -36,8 +37,8 @@ TLineTerms ColumnTerms(double y)
     TLineTerms t;
     t.square = Y * Y;
     t.angle = 2 * Y * Y;
-    t.exp = std::exp(-t.square);
-    sincosl(t.angle, &t.sin, &t.cos);
+    t.exp = Exp(-t.square);
+    SinCos(t.angle, t.sin, t.cos);
     t.usable = t.square < 5000 && t.angle < 0x1p60L;
     return t;
 }
@@ -79,9 +80,9 @@ double GridPoint(const TLineTerms &row, const TLineTerms &col, double x, double 
     const long double sinSum = row.sin * col.cos + row.cos * col.sin;
     const long double c = cosSum + s * sinSum;
     const long double value = c * e;
-    // Each of exp, cos and sin is within 2 ulps, so cosSum is within 2^-60
-    // absolute and e within 2^-60 relative; FunctionXY's own value is within
-    // 2^-61 relative. So value is within |value| 2^-59 + e 2^-60 of FunctionXY's
+    // exp, cos and sin are correctly rounded (within half an ulp, ExtendedMath.h);
+    // allowing each 2 ulps, cosSum is within 2^-60 absolute and e within 2^-60
+    // relative; FunctionXY's own value is within 2^-61 relative. So value is within |value| 2^-59 + e 2^-60 of FunctionXY's
     // extended result (2^-60 / |c| relative is e 2^-60 absolute), and a result
     // whose rounding to double that could change is left to FunctionXY.
     if (!(std::fabs(c) > 0x1p-40L))
