@@ -63,20 +63,20 @@ TEST(ExtendedMath, TheTableCoversTheDefaultPicture)
     const TRunGrid &g = d->Grid;
     ASSERT_EQ(g.X.Count, 101);
     int missing = 0;
-    auto check = [&](long double v) {
-        const TExtendedBits bits = ExtendedBitsOf(v);
+    auto check = [&](TExtended v) {
+        const TExtendedBits bits = BitsOf(v);
         missing += !inTable.count({bits.SignExponent, bits.Significand});
     };
     for (int i = 0; i < g.X.Count; ++i) {
-        const long double X = g.X.At[i];
+        const TExtended X(g.X.At[i]), four(4.0), two(2.0);
         check((-X) * X);
-        check(4 * X * X);
+        check(four * X * X);
         for (int j = 0; j < g.Y.Count; ++j) {
-            const long double Y = g.Y.At[j];
+            const TExtended Y(g.Y.At[j]);
             check((-X) * X - Y * Y);
-            check(4 * X * X + 2 * Y * Y);
+            check(four * X * X + two * Y * Y);
             check(-(Y * Y));
-            check(2 * Y * Y);
+            check(two * Y * Y);
         }
     }
     EXPECT_EQ(missing, 0);

@@ -1,9 +1,14 @@
 #pragma once
 // Floating-point ground rules shared by every part of the program.
 //
-// Every expression is evaluated in x87 extended precision (long double, 64-bit
-// significand) and rounded to double where it is stored. The pictures depend on
-// that bit for bit, so refuse to build anywhere else.
+// Every expression is evaluated in extended precision, the format of the x87
+// extended real (64-bit significand), and rounded to double where it is
+// stored. The pictures depend on that bit for bit. TExtended is that type:
+// the hardware's long double on x86-64 with GCC or Clang, and elsewhere (or
+// when configured with -DGRAPH3D_SOFT_EXTENDED=ON) TSoftExtended, the same
+// format in software with results equal bit for bit.
+
+#include "ExtendedBits.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,19 +18,40 @@
 #include <string>
 #include <string_view>
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "graph3d needs long double with a 64-bit significand (x87 extended precision)");
+#if GRAPH3D_SOFT_EXTENDED
+#include "SoftExtended.h"
 
-// An extended value's encoding: sign and 15-bit exponent (bias 16383), then
-// the 64-bit significand with its explicit integer bit.
-struct TExtendedBits {
-    uint16_t SignExponent;
-    uint64_t Significand;
-    bool operator==(const TExtendedBits &) const = default;
-};
+using TExtended = TSoftExtended;
+inline constexpr const char *kExtendedBackend = "software";
+
+inline TExtended ExtendedFromBits(TExtendedBits b)
+{
+    return TSoftExtended::FromBits(b.SignExponent, b.Significand);
+}
+
+inline TExtendedBits BitsOf(TExtended v)
+{
+    return {v.SignExponent(), v.Significand()};
+}
+
+inline bool TryRoundToInt32(TExtended v, int32_t &out)
+{
+    return v.TryRoundToInt32(out);
+}
+
+inline TExtended ScaleB(TExtended v, int n)
+{
+    return v.ScaleB(n);
+}
+#else
+static_assert(std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384,
+              "the hardware backend needs the x87 extended long double; configure with -DGRAPH3D_SOFT_EXTENDED=ON");
+
+using TExtended = long double;
+inline constexpr const char *kExtendedBackend = "x87";
 
 // The x87 long double holds exactly these ten bytes, significand first.
-inline long double FromExtendedBits(TExtendedBits b)
+inline TExtended ExtendedFromBits(TExtendedBits b)
 {
     long double v = 0;
     std::memcpy(&v, &b.Significand, 8);
@@ -33,12 +59,52 @@ inline long double FromExtendedBits(TExtendedBits b)
     return v;
 }
 
-inline TExtendedBits ExtendedBitsOf(long double v)
+inline TExtendedBits BitsOf(TExtended v)
 {
     TExtendedBits b;
     std::memcpy(&b.Significand, &v, 8);
     std::memcpy(&b.SignExponent, reinterpret_cast<const char *>(&v) + 8, 2);
     return b;
+}
+
+// Rounds to the nearest 32-bit integer, ties to even; false outside the range.
+inline bool TryRoundToInt32(TExtended v, int32_t &out)
+{
+    // llrintl compiles to a single fistp under the default round-to-nearest mode;
+    // out-of-range values and NaN give the "integer indefinite" INT64_MIN.
+    const long long r = __builtin_llrintl(v);
+    out = static_cast<int32_t>(r);
+    return r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max();
+}
+
+inline TExtended ScaleB(TExtended v, int n)
+{
+    return std::ldexp(v, n);
+}
+#endif
+
+// What the extended value's encoding says of it.
+inline bool IsInfinite(TExtended v)
+{
+    const TExtendedBits b = BitsOf(v);
+    return (b.SignExponent & 0x7fff) == 0x7fff && b.Significand << 1 == 0;
+}
+
+inline bool IsNotANumber(TExtended v)
+{
+    const TExtendedBits b = BitsOf(v);
+    return (b.SignExponent & 0x7fff) == 0x7fff && b.Significand << 1 != 0;
+}
+
+inline bool SignBit(TExtended v)
+{
+    return BitsOf(v).SignExponent >> 15;
+}
+
+inline TExtended Abs(TExtended v)
+{
+    const TExtendedBits b = BitsOf(v);
+    return ExtendedFromBits({static_cast<uint16_t>(b.SignExponent & 0x7fff), b.Significand});
 }
 
 // The three floating-point events that stop a handler. The message is the text
@@ -70,18 +136,9 @@ std::string ApplicationTitle(std::string_view programPath);
 
 // Rounds an extended value to the nearest 32-bit signed integer, ties to even.
 // A result outside the 32-bit range (or a NaN) is an invalid operation.
-//   RoundToInt32(2.5L) == 2   RoundToInt32(3.5L) == 4   RoundToInt32(-2.5L) == -2
-//   RoundToInt32(2147483647.5L) raises "Invalid floating point operation"
-inline bool TryRoundToInt32(long double v, int32_t &out)
-{
-    // llrintl compiles to a single fistp under the default round-to-nearest mode;
-    // out-of-range values and NaN give the "integer indefinite" INT64_MIN.
-    const long long r = __builtin_llrintl(v);
-    out = static_cast<int32_t>(r);
-    return r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max();
-}
-
-inline int32_t RoundToInt32(long double v)
+//   RoundToInt32(2.5) == 2   RoundToInt32(3.5) == 4   RoundToInt32(-2.5) == -2
+//   RoundToInt32(2147483647.5) raises "Invalid floating point operation"
+inline int32_t RoundToInt32(TExtended v)
 {
     int32_t r;
     if (!TryRoundToInt32(v, r))
@@ -90,18 +147,19 @@ inline int32_t RoundToInt32(long double v)
 }
 
 // Puts the floating-point unit in the mode the arithmetic above assumes:
-// round to nearest, x87 precision control at 64 bits.
+// round to nearest, x87 precision control at 64 bits (nothing to do for the
+// software backend).
 void SetFloatingPointMode();
 
 // A stored result: the extended value rounded to double, where a finite value
 // too large for a double is an overflow.
-inline bool StoreOverflows(long double v, double &stored)
+inline bool StoreOverflows(TExtended v, double &stored)
 {
     stored = static_cast<double>(v);
-    return std::isinf(stored) && std::isfinite(v);
+    return std::isinf(stored) && !IsInfinite(v) && !IsNotANumber(v);
 }
 
-inline double StoreDouble(long double v)
+inline double StoreDouble(TExtended v)
 {
     double d;
     if (StoreOverflows(v, d))

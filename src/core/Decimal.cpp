@@ -20,14 +20,14 @@ TNatural PowerOfTen(int n)
 
 } // namespace
 
-long double ScaleDecimal(uint64_t m, int e, int k)
+TExtended ScaleDecimal(uint64_t m, int e, int k)
 {
     if (m == 0)
-        return 0.0L;
+        return TExtended(0.0);
     TNatural n = PowerOfTen(std::abs(k));
     if (k >= 0) {
         n.Multiply(m);
-        return FromExtendedBits(RoundToExtendedBits(false, n, false, e));
+        return ExtendedFromBits(RoundToExtendedBits(false, n, false, e));
     }
     // m 2^e / 10^-k: a quotient of 68 or 69 bits, and whether a remainder is left.
     TNatural a(m);
@@ -38,5 +38,5 @@ long double ScaleDecimal(uint64_t m, int e, int k)
         n.ShiftLeft(-t);
     bool inexact = false;
     const TNatural q = TNatural::Quotient(a, n, inexact);
-    return FromExtendedBits(RoundToExtendedBits(false, q, inexact, e - t));
+    return ExtendedFromBits(RoundToExtendedBits(false, q, inexact, e - t));
 }

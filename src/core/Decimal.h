@@ -2,13 +2,14 @@
 // Decimal scaling in integer arithmetic: no C library conversion, the same
 // result on every processor.
 
+#include "Arith.h"
+
 #include <cstdint>
 
 // m * 2^e * 10^k rounded once to the extended format: a 64-bit significand,
 // ties to even, subnormal below 2^-16382 down to 2^-16445, infinity from
 // 2^16384 on. Exact integers throughout, so every k gives the nearest value.
-//   ScaleDecimal(1, 0, -1)   == 0.1L
-//   ScaleDecimal(6, 0, -1)   == 0.6L
-//   ScaleDecimal(1, 0, 4932) == +inf          ScaleDecimal(1, 0, -4952) == the smallest subnormal
+//   ScaleDecimal(1, 0, -1)   == the extended value nearest 0.1 (0x3ffb:cccccccccccccccd)
+//   ScaleDecimal(1, 0, 4932) == +inf          ScaleDecimal(2, 0, -4951) == the smallest subnormal
 // k may be anything from -20000 to 20000; e from -64 to 20000.
-long double ScaleDecimal(uint64_t m, int e, int k);
+TExtended ScaleDecimal(uint64_t m, int e, int k);

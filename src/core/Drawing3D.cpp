@@ -41,19 +41,19 @@ void TDrawing3D::DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G
     WalkLine(P1, P2, cursor);
 }
 
-static double Quotient(long double numerator, long double denominator)
+static double Quotient(TExtended numerator, TExtended denominator)
 {
-    if (denominator == 0)
-        RaiseMathError(numerator == 0 ? kInvalidOperation : kDivisionByZero);
+    if (denominator == TExtended(0.0))
+        RaiseMathError(numerator == TExtended(0.0) ? kInvalidOperation : kDivisionByZero);
     return StoreDouble(numerator / denominator);
 }
 
 void TDrawing3D::SetWindow(double X1, double X2, double Y1, double Y2)
 {
-    FactorX = Quotient(Bitmap.Width(), static_cast<long double>(X2) - X1);
-    FactorY = Quotient(Bitmap.Height(), static_cast<long double>(Y2) - Y1);
-    ShiftX = StoreDouble(-static_cast<long double>(X1) * FactorX);
-    ShiftY = StoreDouble(static_cast<long double>(Y2) * FactorY);
+    FactorX = Quotient(TExtended(Bitmap.Width()), TExtended(X2) - TExtended(X1));
+    FactorY = Quotient(TExtended(Bitmap.Height()), TExtended(Y2) - TExtended(Y1));
+    ShiftX = StoreDouble(-TExtended(X1) * TExtended(FactorX));
+    ShiftY = StoreDouble(TExtended(Y2) * TExtended(FactorY));
 }
 
 TPoint2D TDrawing3D::Project(const TPoint3D &P) const

@@ -105,15 +105,15 @@ public:
     const char *PixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept;
 
 private:
-    long double PixelXValue(double X) const { return FactorX * static_cast<long double>(X) + ShiftX; }
-    long double PixelYValue(double Y) const { return ShiftY - FactorY * static_cast<long double>(Y); }
-    long double ProjectedX(const TPoint3D &P) const
+    TExtended PixelXValue(double X) const { return TExtended(FactorX) * TExtended(X) + TExtended(ShiftX); }
+    TExtended PixelYValue(double Y) const { return TExtended(ShiftY) - TExtended(FactorY) * TExtended(Y); }
+    TExtended ProjectedX(const TPoint3D &P) const
     {
-        return I1 * static_cast<long double>(P.x) + J1 * static_cast<long double>(P.y) + K1 * static_cast<long double>(P.z);
+        return TExtended(I1) * TExtended(P.x) + TExtended(J1) * TExtended(P.y) + TExtended(K1) * TExtended(P.z);
     }
-    long double ProjectedY(const TPoint3D &P) const
+    TExtended ProjectedY(const TPoint3D &P) const
     {
-        return I2 * static_cast<long double>(P.x) + J2 * static_cast<long double>(P.y) + K2 * static_cast<long double>(P.z);
+        return TExtended(I2) * TExtended(P.x) + TExtended(J2) * TExtended(P.y) + TExtended(K2) * TExtended(P.z);
     }
     TScreenPoint ToPixel(const TPoint3D &P) const;
 };

@@ -17,40 +17,33 @@ bool IsDigit(char c)
 // 10^n for n <= 27 is exact in extended precision (5^27 < 2^64).
 constexpr int kExactPowers = 27;
 
-long double ExactPowerOfTen(int n)
+TExtended ExactPowerOfTen(int n)
 {
-    long double p = 1;
+    TExtended p(1.0);
     for (int i = 0; i < n; ++i)
-        p *= 10;
+        p = p * TExtended(10.0);
     return p;
 }
 
 // M * 10^k correctly rounded to extended precision, for |k| < 5120.
-long double Scale(long double M, long long k)
+TExtended Scale(TExtended M, long long k)
 {
-    if (M == 0 || k == 0 || std::isinf(M))
+    if (M == TExtended(0.0) || k == 0 || IsInfinite(M))
         return M;
     if (k > 0 && k <= kExactPowers)
         return M * ExactPowerOfTen(static_cast<int>(k));
     if (k < 0 && k >= -kExactPowers)
         return M / ExactPowerOfTen(static_cast<int>(-k));
-    // M is a whole number m * 2^e with m < 2^64: m * 2^e * 10^k in exact
-    // integers, rounded once.
-    int e = 0;
-    uint64_t m = 0;
-    if (M < 0x1p64L) {
-        m = static_cast<uint64_t>(M);
-    } else {
-        const long double f = std::frexp(M, &e);
-        m = static_cast<uint64_t>(std::ldexp(f, 64));
-        e -= 64;
-    }
-    return ScaleDecimal(m, e, static_cast<int>(k));
+    // M is a whole number m * 2^e with m < 2^64 (its significand and
+    // exponent): m * 2^e * 10^k in exact integers, rounded once.
+    const TExtendedBits bits = BitsOf(M);
+    const int e = (bits.SignExponent & 0x7fff) - 16383 - 63;
+    return ScaleDecimal(bits.Significand, e, static_cast<int>(k));
 }
 
 } // namespace
 
-long double ConvertText(std::string_view s)
+TExtended ConvertText(std::string_view s)
 {
     const std::size_t n = s.size();
     std::size_t i = 0;
@@ -61,14 +54,14 @@ long double ConvertText(std::string_view s)
         negative = s[i] == '-';
         ++i;
     }
-    long double M = 0;
+    TExtended M(0.0);
     long long fractionDigits = 0;
     while (i < n && IsDigit(s[i]))
-        M = M * 10 + (s[i++] - '0');
+        M = M * TExtended(10.0) + TExtended(s[i++] - '0');
     if (i < n && s[i] == '.') {
         ++i;
         while (i < n && IsDigit(s[i])) {
-            M = M * 10 + (s[i++] - '0');
+            M = M * TExtended(10.0) + TExtended(s[i++] - '0');
             ++fractionDigits;
         }
     }
@@ -95,29 +88,39 @@ long double ConvertText(std::string_view s)
         return M; // malformed: the digits read so far, nothing else applied
 
     const long long k = exponent - fractionDigits;
-    long double value = 0;
+    TExtended value(0.0);
     if (k >= 5120)
-        value = std::numeric_limits<long double>::infinity();
+        value = TExtended(std::numeric_limits<double>::infinity());
     else if (k > -5120)
         value = Scale(M, k);
     return negative ? -value : value;
 }
 
-double RoundReal48(long double value)
+double RoundReal48(TExtended value)
 {
-    if (std::isnan(value))
+    if (IsNotANumber(value))
         RaiseMathError(kInvalidOperation);
-    if (std::isinf(value))
+    if (IsInfinite(value))
         RaiseMathError(kOverflow);
-    if (value == 0)
+    const TExtendedBits bits = BitsOf(value);
+    uint64_t m = bits.Significand;
+    if (m == 0)
         return 0.0; // a negative zero becomes +0 too
-    int e = 0;
-    const long double f = std::frexp(std::fabs(value), &e);        // [0.5, 1)
-    const long double significand = std::round(std::ldexp(f, 40)); // half away from zero
-    const long double magnitude = std::ldexp(significand, e - 40);
-    if (magnitude < 0x1p-128L)
+    // |value| = m * 2^E; with m's top bit at position top, keep 40 bits.
+    int E = (bits.SignExponent & 0x7fff) == 0 ? -16445 : (bits.SignExponent & 0x7fff) - 16383 - 63;
+    const int top = 63 - __builtin_clzll(m);
+    const int drop = top - 39;
+    if (drop > 0) {
+        // Half away from zero: the magnitude rounds up on a tie.
+        m = (m >> drop) + (m >> (drop - 1) & 1);
+        E += drop;
+    }
+    // m * 2^E with m < 2^41 (2^40 after a carry): exact as a double where it is kept.
+    const int magnitudeTop = 63 - __builtin_clzll(m) + E;
+    if (magnitudeTop < -128)
         return 0.0;
-    if (magnitude >= 0x1p127L)
+    if (magnitudeTop >= 127)
         RaiseMathError(kOverflow);
-    return static_cast<double>(value < 0 ? -magnitude : magnitude);
+    const double magnitude = std::ldexp(static_cast<double>(m), E);
+    return bits.SignExponent >> 15 ? -magnitude : magnitude;
 }

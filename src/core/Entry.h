@@ -18,18 +18,18 @@
 // Any other text takes the whole number of the integer and fraction digits read
 // before the offending character, with no sign, point or exponent applied.
 //
-//   "-0.6" -> -0.6 (extended)   " 2.5" -> 2.5      "2.5 " -> 25   "1,5" -> 1
+//   "-0.6" -> -0.6 (the extended value nearest)   " 2.5" -> 2.5   "2.5 " -> 25   "1,5" -> 1
 //   ""     -> 0                 "."    -> 0        "E3"   -> 0    "-"   -> -0
 //   "1.5e3x" -> 15              "0e6000" -> +inf   "1e-40" -> 1e-40
-long double ConvertText(std::string_view text);
+TExtended ConvertText(std::string_view text);
 
 // Rounds to the 6-byte real format and widens back to double (exactly): the
 // significand is cut to 40 bits, rounding half away from zero; a magnitude
 // below 2^-128 becomes +0, and one of 2^127 or more (infinity included) raises
 // "Floating point overflow".
-//   -0.6L -> -0.600000000000363797880709171295166015625
-//   1e-40L -> 0    1e39L -> overflow
-double RoundReal48(long double value);
+//   -0.6 (extended) -> -0.600000000000363797880709171295166015625
+//   1e-40 -> 0    1e39 -> overflow
+double RoundReal48(TExtended value);
 
 // One field: ConvertText, then RoundReal48.
 inline double ReadEntry(std::string_view text)

@@ -38,21 +38,21 @@ int FastConstantsDeviation();
 // How many times, so far, a result of the exact path needed more than its first precision.
 long long ExtendedMathRetries();
 
-// The same on the hardware's extended type.
-inline long double Exp(long double t)
+// The same on the program's extended type.
+inline TExtended Exp(TExtended t)
 {
-    return FromExtendedBits(ExpCorrectlyRounded(ExtendedBitsOf(t)));
+    return ExtendedFromBits(ExpCorrectlyRounded(BitsOf(t)));
 }
 
-inline long double Cos(long double x)
+inline TExtended Cos(TExtended x)
 {
-    return FromExtendedBits(CosCorrectlyRounded(ExtendedBitsOf(x)));
+    return ExtendedFromBits(CosCorrectlyRounded(BitsOf(x)));
 }
 
-inline void SinCos(long double x, long double &sinOut, long double &cosOut)
+inline void SinCos(TExtended x, TExtended &sinOut, TExtended &cosOut)
 {
     TExtendedBits s, c;
-    SinCosCorrectlyRounded(ExtendedBitsOf(x), s, c);
-    sinOut = FromExtendedBits(s);
-    cosOut = FromExtendedBits(c);
+    SinCosCorrectlyRounded(BitsOf(x), s, c);
+    sinOut = ExtendedFromBits(s);
+    cosOut = ExtendedFromBits(c);
 }

@@ -3,7 +3,7 @@
 // exact integer arithmetic under the decimal scaling and the correctly rounded
 // exp, cos and sin.
 
-#include "Arith.h"
+#include "ExtendedBits.h"
 
 #include <cstdint>
 #include <vector>

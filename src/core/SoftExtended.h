@@ -12,7 +12,7 @@
 //   TSoftExtended(0.1) / TSoftExtended(3.0) == the x87 quotient of 0.1 and 3
 //   TSoftExtended(1.0) / TSoftExtended(0.0) == +infinity
 
-#include "Arith.h"
+#include "ExtendedBits.h"
 
 #include <cstdint>
 

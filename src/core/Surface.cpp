@@ -9,23 +9,23 @@
 
 double FunctionXY(double x, double y)
 {
-    const long double X = x;
-    const long double Y = y;
-    const long double t = (-X) * X - Y * Y;
-    const long double e = Exp(t);
-    const long double arg = 4 * X * X + 2 * Y * Y;
-    const long double c = std::fabs(arg) >= 0x1p63L ? 0.0L : Cos(arg);
+    const TExtended X(x);
+    const TExtended Y(y);
+    const TExtended t = (-X) * X - Y * Y;
+    const TExtended e = Exp(t);
+    const TExtended arg = TExtended(4.0) * X * X + TExtended(2.0) * Y * Y;
+    const TExtended c = Abs(arg) >= TExtended(0x1p63) ? TExtended(0.0) : Cos(arg);
     return static_cast<double>(c * e);
 }
 
 namespace {
 
-// The decimal constant of the step, as an extended value (just below 0.01).
-constexpr long double kHundredth = 0.01L;
+// The decimal constant of the step: the extended value nearest 0.01, just below it.
+const TExtended kHundredth = ExtendedFromBits({0x3ff8, 0xa3d70a3d70a3d70aull});
 
 double Advance(double cursor, double step)
 {
-    return StoreDouble(static_cast<long double>(cursor) + step);
+    return StoreDouble(TExtended(cursor) + TExtended(step));
 }
 
 enum class Along { Y, X };
@@ -45,8 +45,8 @@ void Prepare(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks)
     d.ClearImage(255, 255, 255);
     d.SetWindow(d.ScaleX1, d.ScaleX2, d.ScaleY1, d.ScaleY2);
     SetColour(d, 200, 0, 0);
-    d.StepX = StoreDouble((static_cast<long double>(b.BoundX2) - b.BoundX1) * kHundredth);
-    d.StepY = StoreDouble((static_cast<long double>(b.BoundY2) - b.BoundY1) * kHundredth);
+    d.StepX = StoreDouble((TExtended(b.BoundX2) - TExtended(b.BoundX1)) * kHundredth);
+    d.StepY = StoreDouble((TExtended(b.BoundY2) - TExtended(b.BoundY1)) * kHundredth);
 }
 
 // After a curve: the family's cursor moves on, then the window has its say.

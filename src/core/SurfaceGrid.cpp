@@ -11,50 +11,50 @@ namespace {
 // A = 4xx, exp(a), cos(A), sin(A); for a column y the same with b = yy,
 // B = 2yy and exp(-b). All as FunctionXY rounds them.
 struct TLineTerms {
-    long double square; // a, or b
-    long double angle;  // A, or B
-    long double exp;    // exp(a), or exp(-b)
-    long double cos, sin;
+    TExtended square; // a, or b
+    TExtended angle;  // A, or B
+    TExtended exp;    // exp(a), or exp(-b)
+    TExtended cos, sin;
     bool usable;
 };
 
 TLineTerms RowTerms(double x)
 {
-    const long double X = x;
+    const TExtended X(x);
     TLineTerms t;
     t.square = (-X) * X;
-    t.angle = 4 * X * X;
+    t.angle = TExtended(4.0) * X * X;
     t.exp = Exp(t.square);
     SinCos(t.angle, t.sin, t.cos);
     // Far from the ranges where exp(a) exp(-b) underflows or the cosine's argument is huge.
-    t.usable = t.square > -5000 && t.angle < 0x1p60L;
+    t.usable = t.square > TExtended(-5000.0) && t.angle < TExtended(0x1p60);
     return t;
 }
 
 TLineTerms ColumnTerms(double y)
 {
-    const long double Y = y;
+    const TExtended Y(y);
     TLineTerms t;
     t.square = Y * Y;
-    t.angle = 2 * Y * Y;
+    t.angle = TExtended(2.0) * Y * Y;
     t.exp = Exp(-t.square);
     SinCos(t.angle, t.sin, t.cos);
-    t.usable = t.square < 5000 && t.angle < 0x1p60L;
+    t.usable = t.square < TExtended(5000.0) && t.angle < TExtended(0x1p60);
     return t;
 }
 
 // u + v = sum + error exactly, for sum = u + v rounded (Knuth's two-sum; exact in
 // extended arithmetic with round to nearest).
-long double SumError(long double u, long double v, long double sum)
+TExtended SumError(TExtended u, TExtended v, TExtended sum)
 {
-    const long double vv = sum - u;
+    const TExtended vv = sum - u;
     return (u - (sum - vv)) + (v - vv);
 }
 
 // Whether rounding to double is certain even if r were off by up to margin:
 // both ends of [r - margin, r + margin] round to the same double, and since
 // rounding is monotonic, so does every value between them.
-bool RoundsSurely(long double r, long double margin, double &rounded)
+bool RoundsSurely(TExtended r, TExtended margin, double &rounded)
 {
     const double low = static_cast<double>(r - margin);
     const double high = static_cast<double>(r + margin);
@@ -68,26 +68,26 @@ double GridPoint(const TLineTerms &row, const TLineTerms &col, double x, double 
         return FunctionXY(x, y);
     // t = a - b, rounded as FunctionXY rounds it, and its rounding error r:
     // exp(t) = exp(a) exp(-b) exp(-r), with exp(-r) = 1 - r to far below an ulp.
-    const long double t = row.square - col.square;
-    const long double r = SumError(row.square, -col.square, t);
-    const long double p = row.exp * col.exp;
-    const long double e = p - p * r;
+    const TExtended t = row.square - col.square;
+    const TExtended r = SumError(row.square, -col.square, t);
+    const TExtended p = row.exp * col.exp;
+    const TExtended e = p - p * r;
     // arg = A + B rounded, with A + B = arg + s exactly:
     // cos(arg) = cos(A + B) + s sin(A + B) to far below an ulp.
-    const long double arg = row.angle + col.angle;
-    const long double s = SumError(row.angle, col.angle, arg);
-    const long double cosSum = row.cos * col.cos - row.sin * col.sin;
-    const long double sinSum = row.sin * col.cos + row.cos * col.sin;
-    const long double c = cosSum + s * sinSum;
-    const long double value = c * e;
+    const TExtended arg = row.angle + col.angle;
+    const TExtended s = SumError(row.angle, col.angle, arg);
+    const TExtended cosSum = row.cos * col.cos - row.sin * col.sin;
+    const TExtended sinSum = row.sin * col.cos + row.cos * col.sin;
+    const TExtended c = cosSum + s * sinSum;
+    const TExtended value = c * e;
     // exp, cos and sin are correctly rounded (within half an ulp, ExtendedMath.h);
     // allowing each 2 ulps, cosSum is within 2^-60 absolute and e within 2^-60
     // relative; FunctionXY's own value is within 2^-61 relative. So value is within |value| 2^-59 + e 2^-60 of FunctionXY's
     // extended result (2^-60 / |c| relative is e 2^-60 absolute), and a result
     // whose rounding to double that could change is left to FunctionXY.
-    if (!(std::fabs(c) > 0x1p-40L))
+    if (!(Abs(c) > TExtended(0x1p-40)))
         return FunctionXY(x, y);
-    const long double margin = std::fabs(value) * 0x1.01p-59L + e * 0x1.01p-60L;
+    const TExtended margin = Abs(value) * TExtended(0x1.01p-59) + e * TExtended(0x1.01p-60);
     double rounded;
     return RoundsSurely(value, margin, rounded) ? rounded : FunctionXY(x, y);
 }
