@@ -13,7 +13,19 @@
 
 namespace {
 
-constexpr long double kInf = std::numeric_limits<long double>::infinity();
+const TExtended kInf(std::numeric_limits<double>::infinity());
+
+// Extended values that no double holds, by their encoding (worked out in
+// exact rational arithmetic).
+TExtended X(uint16_t signExponent, uint64_t significand)
+{
+    return ExtendedFromBits({signExponent, significand});
+}
+
+TExtended D(double v)
+{
+    return TExtended(v);
+}
 
 // A stored value, or the overflow failure.
 constexpr std::optional<double> kOverflows = std::nullopt;
@@ -23,46 +35,46 @@ constexpr std::optional<double> kOverflows = std::nullopt;
 // code, in exact rational arithmetic.
 struct TEntryCase {
     std::string text;
-    long double value;
+    TExtended value;
     std::optional<double> stored;
 };
 
 const TEntryCase kEntryCases[] = {
-    {"2.5", 2.5L, 2.5},
-    {" 2.5", 2.5L, 2.5},             // leading blanks are skipped
-    {"   ", 0, 0},                   // blanks only
-    {"", 0, 0},                      // empty
-    {"2.5 ", 25, 25},                // a trailing blank is malformed: the digits read so far
-    {"1,5", 1, 1},                   // comma is no decimal separator
-    {"1.5e3x", 15, 15},              // exponent never applied to malformed text
-    {"-7x", 7, 7},                   // nor the sign
-    {"\t1", 0, 0},                   // only code 32 counts as a blank
-    {"1.2.3", 12, 12},
-    {"1e", 1, 1},                    // an exponent needs a digit
-    {"1e+", 1, 1},
-    {"--1", 0, 0},
-    {".", 0, 0},
-    {"E3", 0, 0},
-    {"+7", 7, 7},
-    {"-0.6", -0.6L, -0x1.3333333334p-1}, // the 40-bit value nearest -0.6
-    {"12e-1", 1.2L, 0x1.3333333334p+0},
-    {"1E2", 100, 100},
-    {".5", 0.5L, 0.5},
-    {"5.", 5, 5},
-    {"1e30", 1e30L, 0x1.93e5939a08p+99}, // beyond the exactly representable powers of ten
-    {"123e-40", 1.23e-38L, 0x1.0bdeca9ecap-126},
-    {"1e-40", 1e-40L, 0},            // below 2^-128
-    {"1e39", 1e39L, kOverflows},     // 2^127 or more
-    {"0.000000000000000000000000000001", 1e-30L, 0x1.4484bfeebcp-100},
-    {"18446744073709551617", 0x1p64L, 0x1p64}, // 2^64 + 1 rounds while the digits are gathered
+    {"2.5", D(2.5), 2.5},
+    {" 2.5", D(2.5), 2.5},             // leading blanks are skipped
+    {"   ", D(0), 0},                   // blanks only
+    {"", D(0), 0},                      // empty
+    {"2.5 ", D(25), 25},                // a trailing blank is malformed: the digits read so far
+    {"1,5", D(1), 1},                   // comma is no decimal separator
+    {"1.5e3x", D(15), 15},              // exponent never applied to malformed text
+    {"-7x", D(7), 7},                   // nor the sign
+    {"\t1", D(0), 0},                   // only code 32 counts as a blank
+    {"1.2.3", D(12), 12},
+    {"1e", D(1), 1},                    // an exponent needs a digit
+    {"1e+", D(1), 1},
+    {"--1", D(0), 0},
+    {".", D(0), 0},
+    {"E3", D(0), 0},
+    {"+7", D(7), 7},
+    {"-0.6", X(0xbffe, 0x999999999999999aull), -0x1.3333333334p-1}, // the 40-bit value nearest -0.6
+    {"12e-1", X(0x3fff, 0x999999999999999aull), 0x1.3333333334p+0},
+    {"1E2", D(100), 100},
+    {".5", D(0.5), 0.5},
+    {"5.", D(5), 5},
+    {"1e30", X(0x4062, 0xc9f2c9cd04674edfull), 0x1.93e5939a08p+99}, // beyond the exactly representable powers of ten
+    {"123e-40", X(0x3f81, 0x85ef654f657181eaull), 0x1.0bdeca9ecap-126},
+    {"1e-40", X(0x3f7a, 0x8b61313bbabce2c6ull), 0},            // below 2^-128
+    {"1e39", X(0x4080, 0xbc143fa4e250eb31ull), kOverflows},     // 2^127 or more
+    {"0.000000000000000000000000000001", X(0x3f9b, 0xa2425ff75e14fc32ull), 0x1.4484bfeebcp-100},
+    {"18446744073709551617", D(0x1p64), 0x1p64}, // 2^64 + 1 rounds while the digits are gathered
     // Gathered digit by digit, each step rounded: one unit above 1e45 correctly
     // rounded. Malformed, but still too large.
-    {"1" + std::string(45, '0') + "x", 0xb35dbf821ae4f38dp+86L, kOverflows},
+    {"1" + std::string(45, '0') + "x", X(0x4094, 0xb35dbf821ae4f38dull), kOverflows},
     {"0e6000", kInf, kOverflows},    // a net exponent of 5120 or more is infinite, even for 0
     {"1e5120", kInf, kOverflows},
-    {"1e-5120", 0, 0},
+    {"1e-5120", D(0), 0},
     {"1e5000", kInf, kOverflows},    // beyond extended precision's range
-    {"0e5119", 0, 0},
+    {"0e5119", D(0), 0},
 };
 
 TEST(Entry, TextToValueToStoredDouble)
@@ -99,7 +111,10 @@ const TScaleCase kScaleCases[] = {
 TEST(ScaleDecimal, IsTheNearestExtendedValue)
 {
     for (const auto &c : kScaleCases) {
-        const long double want = c.infinite ? kInf : std::ldexp(static_cast<long double>(c.significand), c.exponent);
+        // significand * 2^exponent: normal with its top bit set, else subnormal (exponent -16445).
+        const TExtended want = c.infinite             ? kInf
+                               : c.significand >> 63 ? X(static_cast<uint16_t>(c.exponent + 63 + 16383), c.significand)
+                                                     : X(0, c.significand);
         EXPECT_EQ(ScaleDecimal(c.m, c.e, c.k), want) << c.m << " * 2^" << c.e << " * 10^" << c.k;
     }
 }
@@ -124,7 +139,7 @@ TEST(ConvertText, LongTextsOfTinyValuesReadLikeTheirShortForm)
 
 TEST(ConvertText, LoneMinusIsNegativeZero)
 {
-    EXPECT_TRUE(std::signbit(ConvertText("-")));
+    EXPECT_TRUE(SignBit(ConvertText("-")));
     EXPECT_EQ(ReadEntry("-"), 0.0);
     EXPECT_FALSE(std::signbit(ReadEntry("-"))) << "a negative zero is stored as +0";
 }
@@ -133,35 +148,35 @@ TEST(ConvertText, HugeTextsStayLinear)
 {
     const std::string digits(1 << 20, '7');
     EXPECT_EQ(ConvertText(digits), kInf);
-    EXPECT_EQ(ConvertText("0." + std::string(1 << 20, '0') + "1"), 0) << "net exponent far below -5120";
+    EXPECT_EQ(ConvertText("0." + std::string(1 << 20, '0') + "1"), D(0)) << "net exponent far below -5120";
     EXPECT_EQ(ConvertText("1e" + std::string(1 << 20, '9')), kInf);
-    EXPECT_EQ(ConvertText("1e-" + std::string(1 << 20, '9')), 0);
+    EXPECT_EQ(ConvertText("1e-" + std::string(1 << 20, '9')), D(0));
     EXPECT_EQ(ConvertText(digits + "x"), kInf) << "malformed: the whole number, overflowed";
 }
 
 // RoundReal48: 40 significant bits, half away from zero; below 2^-128 is 0,
 // from 2^127 on an overflow.
 struct TRealCase {
-    long double in;
+    TExtended in;
     std::optional<double> out;
 };
 
 const TRealCase kRealCases[] = {
-    {-0.6L, -0x1.3333333334p-1},            // the 40-bit value nearest -0.6
-    {2.2L, 0x1.199999999ap+1},
-    {1 + 0x1p-40L, 1 + 0x1p-39},            // half way: away from zero
-    {-(1 + 0x1p-40L), -(1 + 0x1p-39)},
-    {1 + 0x1p-41L, 1},
-    {0x1p-128L, 0x1p-128},                  // the smallest magnitude kept
-    {0x1p-128L * (1 - 0x1p-42L), 0x1p-128}, // rounds up to it first
-    {0x1p-129L, 0},
-    {1e-40L, 0},
-    {-1e-40L, 0},                           // no negative zero
-    {0x1p127L - 0x1p87L, 0x1p127 - 0x1p87}, // the largest magnitude kept
-    {0x1p127L - 0x1p86L, kOverflows},       // rounds up to 2^127
-    {0x1p127L, kOverflows},
-    {-0x1p127L, kOverflows},
-    {1e39L, kOverflows},
+    {X(0xbffe, 0x999999999999999aull), -0x1.3333333334p-1},            // the 40-bit value nearest -0.6
+    {X(0x4000, 0x8ccccccccccccccdull), 0x1.199999999ap+1},
+    {D(1 + 0x1p-40), 1 + 0x1p-39},            // half way: away from zero
+    {D(-(1 + 0x1p-40)), -(1 + 0x1p-39)},
+    {D(1 + 0x1p-41), 1},
+    {D(0x1p-128), 0x1p-128},                  // the smallest magnitude kept
+    {D(0x1p-128 * (1 - 0x1p-42)), 0x1p-128}, // rounds up to it first
+    {D(0x1p-129), 0},
+    {X(0x3f7a, 0x8b61313bbabce2c6ull), 0},
+    {X(0xbf7a, 0x8b61313bbabce2c6ull), 0},                           // no negative zero
+    {D(0x1p127 - 0x1p87), 0x1p127 - 0x1p87}, // the largest magnitude kept
+    {D(0x1p127 - 0x1p86), kOverflows},       // rounds up to 2^127
+    {D(0x1p127), kOverflows},
+    {D(-0x1p127), kOverflows},
+    {X(0x4080, 0xbc143fa4e250eb31ull), kOverflows},
     {kInf, kOverflows},
     {-kInf, kOverflows},
 };

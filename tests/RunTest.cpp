@@ -151,11 +151,11 @@ TEST_F(RunTest, TheStepsConstantIsExtendedPrecision)
     // With the double 0.01 the side [-1, 2.2] would get 100 samples: count them.
     const double lower = ReadEntry("-1");
     const double upper = ReadEntry("2.2");
-    const double doubleStep = static_cast<double>((static_cast<long double>(upper) - lower) * 0.01);
+    const double doubleStep = static_cast<double>((TExtended(upper) - TExtended(lower)) * TExtended(0.01));
     int n = 0;
     double c = lower;
     while (c <= upper) {
-        c = static_cast<double>(static_cast<long double>(c) + doubleStep);
+        c = static_cast<double>(TExtended(c) + TExtended(doubleStep));
         ++n;
     }
     EXPECT_EQ(n, 100);
