@@ -203,7 +203,8 @@ TEST_F(RenderTest, HelpAndVersion)
     EXPECT_NE(out.str().find("usage: graph3d-render"), std::string::npos);
     EXPECT_EQ(Run({"-h"}), 0);
     EXPECT_EQ(Run({"--version"}), 0);
-    EXPECT_EQ(out.str(), "graph3d-render " GRAPH3D_PROJECT_VERSION "\n");
+    EXPECT_EQ(out.str(), std::string("graph3d-render " GRAPH3D_PROJECT_VERSION "\nextended arithmetic: ") +
+                             (GRAPH3D_SOFT_EXTENDED ? "software" : "x87") + "\n");
 }
 
 // The manual page keeps up with --help: every option --help lists is in it.

@@ -24,7 +24,7 @@ constexpr const char *kUsage =
     "  -o FILE          the picture file; - writes the picture to standard output\n"
     "  --format FORMAT  png, ppm or bmp; by default what FILE's extension says, png for -\n"
     "  --json REPORT    also write an account of the Start as JSON\n"
-    "  --version        the version\n"
+    "  --version        the version, and which extended arithmetic the build uses\n"
     "  -h, --help       this text\n"
     "Exit status: 0 drawn, 1 the Start failed (its message on stderr), 2 wrong usage or a file\n"
     "that cannot be written.\n";
@@ -155,7 +155,7 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
         return 0;
     }
     if (args.Version) {
-        out << "graph3d-render " << kVersion << '\n';
+        out << "graph3d-render " << kVersion << "\nextended arithmetic: " << kExtendedBackend << '\n';
         return 0;
     }
     TEntryTexts texts = DefaultEntryTexts();
