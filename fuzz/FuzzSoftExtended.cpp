@@ -3,6 +3,7 @@
 // comparisons, the conversions to double and to a 32-bit integer, scaling).
 #include "SoftExtended.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         break;
     case 5: {
         const double soft = static_cast<double>(a), hard = static_cast<double>(x);
-        ok = std::memcmp(&soft, &hard, sizeof soft) == 0;
+        ok = std::bit_cast<uint64_t>(soft) == std::bit_cast<uint64_t>(hard);
         break;
     }
     case 6: {

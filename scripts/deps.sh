@@ -4,8 +4,15 @@
 need_packages() {
     local missing=()
     local p
+    local native
+    native=$(dpkg --print-architecture)
     for p in "$@"; do
-        if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
+        # A name without an architecture means this machine's own (or "all");
+        # with several architectures installed dpkg lists each.
+        local wanted="($native|all)"
+        case "$p" in *:*) wanted="${p##*:}" ;; esac
+        if ! dpkg-query -W -f='${Architecture} ${Status}\n' "$p" 2>/dev/null |
+            grep -Eq "^$wanted install ok installed\$"; then
             missing+=("$p")
         fi
     done

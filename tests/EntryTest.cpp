@@ -13,7 +13,7 @@
 
 namespace {
 
-const TExtended kInf(std::numeric_limits<double>::infinity());
+const TExtended kInf = ExtendedFromBits({0x7fff, uint64_t{1} << 63});
 
 // Extended values that no double holds, by their encoding (worked out in
 // exact rational arithmetic).

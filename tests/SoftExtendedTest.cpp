@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -72,16 +73,16 @@ public:
         int field;
         switch (Pick(5)) {
         case 0:
-            field = 1 + Pick(0x7ffe);
+            field = static_cast<int>(1 + Pick(0x7ffe));
             break;
         case 1:
-            field = 1 + Pick(200); // near the subnormal range
+            field = static_cast<int>(1 + Pick(200)); // near the subnormal range
             break;
         case 2:
-            field = 0x7ffe - Pick(200); // near overflow
+            field = static_cast<int>(0x7ffe - Pick(200)); // near overflow
             break;
         default:
-            field = 16383 - 70 + Pick(140); // near 1
+            field = static_cast<int>(16383 - 70 + Pick(140)); // near 1
             break;
         }
         uint64_t significand = Bits();
@@ -171,7 +172,7 @@ TEST(SoftExtended, ConversionsMatchTheHardware)
                                         a.Significand() | 0x8000000000000000ull);
         const double soft = static_cast<double>(a);
         const double hard = static_cast<double>(Hard(a));
-        ASSERT_EQ(std::memcmp(&soft, &hard, sizeof soft), 0) << Show(a) << " to double";
+        ASSERT_EQ(std::bit_cast<uint64_t>(soft), std::bit_cast<uint64_t>(hard)) << Show(a) << " to double";
 
         // Double to extended: exact, NaN payloads included.
         uint64_t bits = random();

@@ -104,7 +104,7 @@ TNatural Series(const TNatural &R, int F, int first, int step, bool alternate, i
         for (int j = 1; j <= step; ++j) {
             term = term * R;
             term.ShiftRight(F);
-            term.Divide(static_cast<uint64_t>(n + j));
+            term.Divide(static_cast<uint64_t>(n) + static_cast<uint64_t>(j));
         }
     }
     plus -= minus;
@@ -399,8 +399,9 @@ void SinCosFast(const TParts &x, TExtendedBits &sinOut, bool &sinDecided, TExten
     // sin(rest) / rest and cos(rest) by Horner's rule in z to z^9 (tails below 2^-140).
     U128 s = kInverseFactorial[19], co = kInverseFactorial[18];
     for (int n = 8; n >= 0; --n) {
-        s = kInverseFactorial[2 * n + 1] - Mul(s, z);
-        co = kInverseFactorial[2 * n] - Mul(co, z);
+        const auto twice = 2 * static_cast<std::size_t>(n);
+        s = kInverseFactorial[twice + 1] - Mul(s, z);
+        co = kInverseFactorial[twice] - Mul(co, z);
     }
     const U128 sinRest = Mul(s, rest);
     // sin|r| = sin(j/32) cos(rest) + cos(j/32) sin(rest), cos|r| = cos cos - sin sin:

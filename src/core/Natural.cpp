@@ -181,7 +181,7 @@ TNatural TNatural::Quotient(TNatural a, const TNatural &b, bool &inexact)
     if (bits >= 0) {
         TNatural shifted = b;
         shifted.ShiftLeft(bits);
-        q.FLimbs.assign(static_cast<std::size_t>(bits / 64 + 1), 0);
+        q.FLimbs.assign(static_cast<std::size_t>(bits / 64) + 1, 0);
         for (int i = bits; i >= 0; --i) {
             if (!(a < shifted)) {
                 a -= shifted;
