@@ -13,21 +13,12 @@ namespace {
 
 long double Hard(TSoftExtended x)
 {
-    long double v = 0;
-    const uint64_t significand = x.Significand();
-    const uint16_t signExponent = x.SignExponent();
-    std::memcpy(&v, &significand, 8);
-    std::memcpy(reinterpret_cast<char *>(&v) + 8, &signExponent, 2);
-    return v;
+    return X87FromBits({x.SignExponent(), x.Significand()});
 }
 
 bool Same(TSoftExtended soft, long double hard)
 {
-    uint64_t significand;
-    uint16_t signExponent;
-    std::memcpy(&significand, &hard, 8);
-    std::memcpy(&signExponent, reinterpret_cast<const char *>(&hard) + 8, 2);
-    return soft.Significand() == significand && soft.SignExponent() == signExponent;
+    return TExtendedBits{soft.SignExponent(), soft.Significand()} == X87Bits(hard);
 }
 
 // A canonical encoding from raw bits: the integer bit set for normal numbers

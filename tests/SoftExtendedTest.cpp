@@ -18,21 +18,13 @@ namespace {
 
 long double Hard(TSoftExtended x)
 {
-    long double v = 0;
-    const uint64_t significand = x.Significand();
-    const uint16_t signExponent = x.SignExponent();
-    std::memcpy(&v, &significand, 8);
-    std::memcpy(reinterpret_cast<char *>(&v) + 8, &signExponent, 2);
-    return v;
+    return X87FromBits({x.SignExponent(), x.Significand()});
 }
 
 TSoftExtended Soft(long double v)
 {
-    uint64_t significand;
-    uint16_t signExponent;
-    std::memcpy(&significand, &v, 8);
-    std::memcpy(&signExponent, reinterpret_cast<const char *>(&v) + 8, 2);
-    return TSoftExtended::FromBits(signExponent, significand);
+    const TExtendedBits b = X87Bits(v);
+    return TSoftExtended::FromBits(b.SignExponent, b.Significand);
 }
 
 std::string Show(TSoftExtended x)

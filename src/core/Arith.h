@@ -50,21 +50,14 @@ static_assert(std::numeric_limits<long double>::digits == 64 && std::numeric_lim
 using TExtended = long double;
 inline constexpr const char *kExtendedBackend = "x87";
 
-// The x87 long double holds exactly these ten bytes, significand first.
 inline TExtended ExtendedFromBits(TExtendedBits b)
 {
-    long double v = 0;
-    std::memcpy(&v, &b.Significand, 8);
-    std::memcpy(reinterpret_cast<char *>(&v) + 8, &b.SignExponent, 2);
-    return v;
+    return X87FromBits(b);
 }
 
 inline TExtendedBits BitsOf(TExtended v)
 {
-    TExtendedBits b;
-    std::memcpy(&b.Significand, &v, 8);
-    std::memcpy(&b.SignExponent, reinterpret_cast<const char *>(&v) + 8, 2);
-    return b;
+    return X87Bits(v);
 }
 
 // Rounds to the nearest 32-bit integer, ties to even; false outside the range.

@@ -10,3 +10,25 @@ struct TExtendedBits {
     uint64_t Significand;
     bool operator==(const TExtendedBits &) const = default;
 };
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cstring>
+
+// On x86 the hardware's long double is this format: significand, then sign
+// and exponent, in its first ten bytes.
+inline long double X87FromBits(TExtendedBits b)
+{
+    long double v = 0;
+    std::memcpy(&v, &b.Significand, 8);
+    std::memcpy(reinterpret_cast<char *>(&v) + 8, &b.SignExponent, 2);
+    return v;
+}
+
+inline TExtendedBits X87Bits(long double v)
+{
+    TExtendedBits b;
+    std::memcpy(&b.Significand, &v, 8);
+    std::memcpy(&b.SignExponent, reinterpret_cast<const char *>(&v) + 8, 2);
+    return b;
+}
+#endif

@@ -28,22 +28,17 @@ print("constexpr U128 kHalfPi = %s; // pi / 2, 126 fraction bits" % u128(fixed(m
 two_over_pi = fixed(2 / mpmath.pi, 256)
 print("constexpr uint64_t kTwoOverPi[4] = {%s}; // 2 / pi, 256 fraction bits, low limb first" %
       ", ".join("0x%xull" % ((two_over_pi >> (64 * i)) & ((1 << 64) - 1)) for i in range(4)))
-print("constexpr U128 kExpPlus[23] = { // exp(j/64)")
-for j in range(23):
-    print("    %s," % u128(fixed(mpmath.exp(mpmath.mpf(j) / 64), 126)))
-print("};")
-print("constexpr U128 kExpMinus[23] = { // exp(-j/64)")
-for j in range(23):
-    print("    %s," % u128(fixed(mpmath.exp(-mpmath.mpf(j) / 64), 126)))
-print("};")
-print("constexpr U128 kSinTable[27] = { // sin(j/32)")
-for j in range(27):
-    print("    %s," % u128(fixed(mpmath.sin(mpmath.mpf(j) / 32), 126)))
-print("};")
-print("constexpr U128 kCosTable[27] = { // cos(j/32)")
-for j in range(27):
-    print("    %s," % u128(fixed(mpmath.cos(mpmath.mpf(j) / 32), 126)))
-print("};")
+tables = [
+    ("kExpPlus", 23, "exp(j/64)", lambda j: mpmath.exp(mpmath.mpf(j) / 64)),
+    ("kExpMinus", 23, "exp(-j/64)", lambda j: mpmath.exp(-mpmath.mpf(j) / 64)),
+    ("kSinTable", 27, "sin(j/32)", lambda j: mpmath.sin(mpmath.mpf(j) / 32)),
+    ("kCosTable", 27, "cos(j/32)", lambda j: mpmath.cos(mpmath.mpf(j) / 32)),
+]
+for name, count, what, f in tables:
+    print("constexpr U128 %s[%d] = { // %s" % (name, count, what))
+    for j in range(count):
+        print("    %s," % u128(fixed(f(j), 126)))
+    print("};")
 print("constexpr U128 kInverseFactorial[20] = { // 1 / n!")
 for n in range(20):
     print("    %s," % u128(fixed(1 / mpmath.factorial(n), 126)))
