@@ -43,6 +43,26 @@ inline TExtended ScaleB(TExtended v, int n)
 {
     return v.ScaleB(n);
 }
+
+inline bool IsInfinite(TExtended v)
+{
+    return v.IsInf();
+}
+
+inline bool IsNotANumber(TExtended v)
+{
+    return v.IsNan();
+}
+
+inline bool SignBit(TExtended v)
+{
+    return v.SignBit();
+}
+
+inline TExtended Abs(TExtended v)
+{
+    return v.SignBit() ? -v : v;
+}
 #else
 static_assert(std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384,
               "the hardware backend needs the x87 extended long double; configure with -DGRAPH3D_SOFT_EXTENDED=ON");
@@ -74,31 +94,29 @@ inline TExtended ScaleB(TExtended v, int n)
 {
     return std::ldexp(v, n);
 }
-#endif
 
-// What the extended value's encoding says of it.
+// These stay single x87 instructions where they are hot (every stored value
+// is checked for overflow).
 inline bool IsInfinite(TExtended v)
 {
-    const TExtendedBits b = BitsOf(v);
-    return (b.SignExponent & 0x7fff) == 0x7fff && b.Significand << 1 == 0;
+    return std::isinf(v);
 }
 
 inline bool IsNotANumber(TExtended v)
 {
-    const TExtendedBits b = BitsOf(v);
-    return (b.SignExponent & 0x7fff) == 0x7fff && b.Significand << 1 != 0;
+    return std::isnan(v);
 }
 
 inline bool SignBit(TExtended v)
 {
-    return BitsOf(v).SignExponent >> 15;
+    return std::signbit(v);
 }
 
 inline TExtended Abs(TExtended v)
 {
-    const TExtendedBits b = BitsOf(v);
-    return ExtendedFromBits({static_cast<uint16_t>(b.SignExponent & 0x7fff), b.Significand});
+    return std::fabs(v);
 }
+#endif
 
 // The three floating-point events that stop a handler. The message is the text
 // the error box shows, before BoxText adds its final ".".

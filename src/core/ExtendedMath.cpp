@@ -230,7 +230,7 @@ using U128 = unsigned __int128;
 constexpr int kFraction = 126;
 
 // (a * b) >> shift for shift 126 or 128, exactly (floor), a * b < 2^(128 + shift).
-U128 MulShift(U128 a, U128 b, int shift)
+[[gnu::always_inline]] inline U128 MulShift(U128 a, U128 b, int shift)
 {
     const uint64_t a0 = static_cast<uint64_t>(a), a1 = static_cast<uint64_t>(a >> 64);
     const uint64_t b0 = static_cast<uint64_t>(b), b1 = static_cast<uint64_t>(b >> 64);
@@ -241,7 +241,7 @@ U128 MulShift(U128 a, U128 b, int shift)
     return shift == 128 ? high : high << 2 | midLow >> 62;
 }
 
-U128 Mul(U128 a, U128 b)
+[[gnu::always_inline]] inline U128 Mul(U128 a, U128 b)
 {
     return MulShift(a, b, kFraction);
 }
