@@ -8,8 +8,6 @@
 
 namespace {
 
-long long gRetries = 0;
-
 constexpr TExtendedBits kOne{16383, uint64_t{1} << 63};
 constexpr TExtendedBits kDefaultNan{0xffff, 0xc000000000000000ull};
 
@@ -424,17 +422,11 @@ TExtendedBits Decided(At &&at)
     for (int P = 128; P <= 1 << 16; P *= 2) {
         if (at(P, out))
             return out;
-        ++gRetries;
     }
     return out; // not reached for any extended argument
 }
 
 } // namespace
-
-long long ExtendedMathRetries()
-{
-    return gRetries;
-}
 
 TExtendedBits ExpCorrectlyRounded(TExtendedBits t)
 {

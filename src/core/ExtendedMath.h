@@ -35,9 +35,6 @@ TExtendedBits SinExactPath(TExtendedBits x);
 // of their last place, from the exact path's own values of them.
 int FastConstantsDeviation();
 
-// How many times, so far, a result of the exact path needed more than its first precision.
-long long ExtendedMathRetries();
-
 // The same on the program's extended type.
 inline TExtended Exp(TExtended t)
 {
