@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -37,11 +36,6 @@ inline TExtendedBits BitsOf(TExtended v)
 inline bool TryRoundToInt32(TExtended v, int32_t &out)
 {
     return v.TryRoundToInt32(out);
-}
-
-inline TExtended ScaleB(TExtended v, int n)
-{
-    return v.ScaleB(n);
 }
 
 inline bool IsInfinite(TExtended v)
@@ -88,11 +82,6 @@ inline bool TryRoundToInt32(TExtended v, int32_t &out)
     const long long r = __builtin_llrintl(v);
     out = static_cast<int32_t>(r);
     return r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max();
-}
-
-inline TExtended ScaleB(TExtended v, int n)
-{
-    return std::ldexp(v, n);
 }
 
 // These stay single x87 instructions where they are hot (every stored value

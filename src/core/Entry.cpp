@@ -37,8 +37,7 @@ TExtended Scale(TExtended M, long long k)
     // M is a whole number m * 2^e with m < 2^64 (its significand and
     // exponent): m * 2^e * 10^k in exact integers, rounded once.
     const TExtendedBits bits = BitsOf(M);
-    const int e = (bits.SignExponent & 0x7fff) - 16383 - 63;
-    return ScaleDecimal(bits.Significand, e, static_cast<int>(k));
+    return ScaleDecimal(bits.Significand, LastBitExponent(bits), static_cast<int>(k));
 }
 
 } // namespace
@@ -107,7 +106,7 @@ double RoundReal48(TExtended value)
     if (m == 0)
         return 0.0; // a negative zero becomes +0 too
     // |value| = m * 2^E; with m's top bit at position top, keep 40 bits.
-    int E = (bits.SignExponent & 0x7fff) == 0 ? -16445 : (bits.SignExponent & 0x7fff) - 16383 - 63;
+    int E = LastBitExponent(bits);
     const int top = 63 - __builtin_clzll(m);
     const int drop = top - 39;
     if (drop > 0) {

@@ -11,6 +11,17 @@ struct TExtendedBits {
     bool operator==(const TExtendedBits &) const = default;
 };
 
+// The weight of the smallest subnormal's bit.
+inline constexpr int kLowestBitExponent = -16445;
+
+// For a finite value, the E of |x| = Significand * 2^E: subnormals (exponent
+// field 0) and the smallest normals share the weight 2^-16445 of their last bit.
+inline int LastBitExponent(TExtendedBits b)
+{
+    const int field = b.SignExponent & 0x7fff;
+    return field == 0 ? kLowestBitExponent : field - 16383 - 63;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cstring>
 

@@ -31,7 +31,7 @@ TParts Parts(TExtendedBits b)
         return p;
     }
     p.zero = field == 0 && b.Significand == 0;
-    p.E = field == 0 ? -16445 : field - 16383 - 63;
+    p.E = LastBitExponent(b);
     return p;
 }
 

@@ -1,5 +1,7 @@
 #include "Natural.h"
 
+#include "SoftExtended.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -213,28 +215,9 @@ void TNatural::Trim()
 
 TExtendedBits RoundToExtendedBits(bool negative, const TNatural &n, bool inexact, int x)
 {
-    const uint16_t sign = negative ? 0x8000 : 0;
-    if (n.IsZero())
-        return {sign, 0};
-    constexpr int kLowestBit = -16445; // the smallest subnormal's
-    const int top = n.BitLength() - 1 + x;
-    int lsb = std::max(top - 63, kLowestBit);
-    const int drop = lsb - x; // bits of n below the significand
-    uint64_t s = n.BitsFrom(drop);
-    if (drop > 0) {
-        const bool half = n.Bit(drop - 1);
-        const bool beyond = inexact || n.AnyBelow(drop - 1);
-        if (half && (beyond || (s & 1)) && ++s == 0) { // carried out of 64 bits
-            s = uint64_t{1} << 63;
-            ++lsb;
-        }
-    }
-    if (s == 0)
-        return {sign, 0};
-    if (!(s >> 63)) // subnormal
-        return {sign, s};
-    const int field = lsb + 63 + 16383;
-    if (field >= 0x7fff)
-        return {static_cast<uint16_t>(sign | 0x7fff), uint64_t{1} << 63};
-    return {static_cast<uint16_t>(sign | field), s};
+    // The top 128 bits and whether anything below them is set decide the
+    // rounding to 64 bits exactly as the whole number does.
+    const int below = std::max(n.BitLength() - 128, 0);
+    const unsigned __int128 top = static_cast<unsigned __int128>(n.BitsFrom(below + 64)) << 64 | n.BitsFrom(below);
+    return RoundU128ToExtended(negative, top, inexact || n.AnyBelow(below), x + below);
 }

@@ -10,9 +10,6 @@ using U128 = unsigned __int128;
 
 constexpr int kBias = 16383;
 constexpr int kMaxExponentField = 0x7fff;
-// A finite value is M * 2^E: for the extended format E >= -16445, the
-// weight of the smallest subnormal's bit.
-constexpr int kLowestBit = -16445;
 
 TSoftExtended DefaultNan()
 {
@@ -70,8 +67,7 @@ struct TUnpacked {
 
 TUnpacked Unpack(TSoftExtended x)
 {
-    const int field = x.SignExponent() & 0x7fff;
-    return {x.SignBit(), field == 0 ? kLowestBit : field - kBias - 63, x.Significand()};
+    return {x.SignBit(), LastBitExponent({x.SignExponent(), x.Significand()}), x.Significand()};
 }
 
 bool IsZero(TSoftExtended x)
@@ -117,7 +113,7 @@ TSoftExtended Round(bool negative, U128 M, bool inexact, int E)
         return Zero(negative);
     uint64_t S;
     int lsb;
-    RoundBits(M, inexact, E, 64, kLowestBit, S, lsb);
+    RoundBits(M, inexact, E, 64, kLowestBitExponent, S, lsb);
     if (S == 0)
         return Zero(negative);
     const uint16_t sign = negative ? 0x8000 : 0;
