@@ -100,6 +100,55 @@ TEST(ExtendedMath, TheFastPathAgreesWithTheExactPath)
     }
 }
 
+// The unrounded values the grid shortcut takes are far closer to the exact
+// ones than half an extended last place, so, but for results near 0 (the sine
+// and cosine are within 2^-104 absolutely), they round to the correctly
+// rounded results: the reference's, and over many more arguments the fast
+// and exact paths'.
+TEST(ExtendedMath, NearValuesRoundToTheCorrectlyRoundedOnes)
+{
+    auto rounded = [](TDoubleDouble v) { return BitsOf(TExtended(v.hi) + TExtended(v.lo)); };
+    auto awayFromZero = [](TExtendedBits b) { return (b.SignExponent & 0x7fff) >= 16383 - 8; };
+    int failures = 0, checked = 0;
+    auto compare = [&](const char *name, TExtendedBits x, TExtendedBits got, TExtendedBits want) {
+        ++checked;
+        if (!(got == want) && ++failures <= 10)
+            ADD_FAILURE() << name << "Near(" << Show(x) << ") rounds to " << Show(got) << ", not " << Show(want);
+    };
+    auto check = [&](TExtendedBits x, TExtendedBits exp, TExtendedBits cos, TExtendedBits sin) {
+        TDoubleDouble e, s, c;
+        if (ExpNear(x, e))
+            compare("Exp", x, rounded(e), exp);
+        if (SinCosNear(x, s, c)) {
+            if (awayFromZero(cos))
+                compare("Cos", x, rounded(c), cos);
+            if (awayFromZero(sin))
+                compare("Sin", x, rounded(s), sin);
+        }
+    };
+    for (const auto &row : kRows)
+        check(Bits(row.argument), Bits(row.exp), Bits(row.cos), Bits(row.sin));
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int magnitude = static_cast<int>(random() % 70) - 60; // 2^-60 .. 2^9, the short series too
+        const TExtendedBits x{static_cast<uint16_t>((16383 + magnitude) | (random() & 1 ? 0x8000 : 0)),
+                              random() | uint64_t{1} << 63};
+        check(x, ExpCorrectlyRounded(x), CosCorrectlyRounded(x), SinCorrectlyRounded(x));
+    }
+    EXPECT_GT(checked, 60000);
+    EXPECT_EQ(failures, 0);
+
+    TDoubleDouble e{}, s{}, c{};
+    ASSERT_TRUE(ExpNear({0, 0}, e));
+    EXPECT_EQ(e.hi + e.lo, 1.0);
+    ASSERT_TRUE(SinCosNear({0, 0}, s, c));
+    EXPECT_EQ(s.hi + s.lo, 0.0);
+    EXPECT_EQ(c.hi + c.lo, 1.0);
+    EXPECT_FALSE(ExpNear({0x3fff + 12, uint64_t{1} << 63}, e)) << "exp(4096) is beyond the doubles";
+    EXPECT_FALSE(SinCosNear({0x3fff + 63, uint64_t{1} << 63}, s, c)) << "2^63";
+    EXPECT_FALSE(SinCosNear({0x7fff, uint64_t{1} << 63}, s, c)) << "infinity";
+}
+
 // The constants written into the fast path are the exact path's (low 64 bits
 // of ln 2's tail and 2/pi's limbs included) to the last place, give or take
 // the one unit either may be off.

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -63,15 +65,30 @@ TEST(FunctionXY, Values)
     EXPECT_EQ(FunctionXY(0, 1e19), 0);
 }
 
+// Every build of the grid's inner loop this processor runs, over grids as the
+// cursor walks them: small, ordinary, large and lopsided sides; decimal steps,
+// whose squares often add up to a power of two or tie halfway between two
+// extended values; coordinates of 0 and near it; lines whose squares pass the
+// double-double terms' range of 300; and random sides.
 TEST(SurfaceGrid, GivesFunctionXYsDoublesExactly)
 {
-    // Grids as the cursor walks them, over small, ordinary, large and lopsided sides.
-    const struct {
+    struct TSides {
         double x1, x2, y1, y2;
-    } sides[] = {{-2.5, 2.5, -2.5, 2.5}, {-1, 2.2000000000007276, -2, 2}, {0, 1e-3, -1e-20, 1e-20},
-                 {-40, 40, -3, 3},       {1e5, 1.0001e5, -7, 7},          {-1e12, 1e12, 0, 1},
-                 {-3e9, -2.9e9, 5, 6},   {0.123, 0.987, -0.5, 0.25}};
-    std::vector<double> z(std::size_t{128} * 128);
+    };
+    std::vector<TSides> sides = {
+        {-2.5, 2.5, -2.5, 2.5},  {-1, 2.2000000000007276, -2, 2}, {0, 1e-3, -1e-20, 1e-20}, {-40, 40, -3, 3},
+        {1e5, 1.0001e5, -7, 7},  {-1e12, 1e12, 0, 1},             {-3e9, -2.9e9, 5, 6},     {0.123, 0.987, -0.5, 0.25},
+        {-2, 2, -2, 2},          {-4, 4, -4, 4},                  {-1, 1, -1e-160, 1},      {-20, 20, -20, 20},
+        {-17.5, 17.25, -0.5, 0}, {0, 0.5, 0, 0.25},               {-100, -70, 70, 100},     {-1.5, 1.5, -1e-300, 1e-300},
+    };
+    std::mt19937_64 random(2024);
+    std::uniform_real_distribution<double> edge(-12, 12);
+    for (int k = 0; k < 6; ++k) {
+        const double a = edge(random), b = edge(random), c = edge(random), e = edge(random);
+        sides.push_back({std::min(a, b), std::max(a, b), std::min(c, e), std::max(c, e)});
+    }
+    ASSERT_GE(GridLoopCount(), 1);
+    std::vector<double> z(std::size_t{128} * 128), want(std::size_t{101} * 101);
     for (const auto &s : sides) {
         std::vector<double> xs, ys;
         const double sx = (s.x2 - s.x1) / 100, sy = (s.y2 - s.y1) / 100;
@@ -79,10 +96,17 @@ TEST(SurfaceGrid, GivesFunctionXYsDoublesExactly)
             xs.push_back(s.x1 + k * sx);
             ys.push_back(s.y1 + k * sy);
         }
-        SurfaceGrid(xs.data(), 101, ys.data(), 101, z.data(), 128);
         for (int i = 0; i <= 100; ++i)
             for (int j = 0; j <= 100; ++j)
-                ASSERT_EQ(z[i * 128 + j], FunctionXY(xs[i], ys[j])) << xs[i] << ", " << ys[j];
+                want[i * 101 + j] = FunctionXY(xs[i], ys[j]);
+        for (int loop = 0; loop < GridLoopCount(); ++loop) {
+            SurfaceGrid(xs.data(), 101, ys.data(), 101, z.data(), 128, loop);
+            for (int i = 0; i <= 100; ++i)
+                for (int j = 0; j <= 100; ++j)
+                    ASSERT_EQ(z[i * 128 + j], want[i * 101 + j])
+                        << GridLoopName(loop) << " at " << xs[i] << ", " << ys[j] << " of [" << s.x1 << ", " << s.x2
+                        << "] x [" << s.y1 << ", " << s.y2 << ']';
+        }
     }
 }
 

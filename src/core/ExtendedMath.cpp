@@ -305,8 +305,9 @@ bool DecideFast(bool negative, U128 V, U128 error, int x, TExtendedBits &out)
 
 constexpr U128 kFastError = 64; // ulps: the bounds below add up to less
 
-// exp(t) for 2^-30 <= |t| < 2^14.
-bool ExpFast(const TParts &t, TExtendedBits &out)
+// exp(t) for 2^-30 <= |t| < 2^14, as V 2^x with V within kFastError of the
+// exact V; false where the reduction came out of its range.
+bool ExpFastValue(const TParts &t, U128 &V, int &x)
 {
     // t = k ln 2 + r: T = |t| 2^192 and K = |k| ln 2 2^192 in 256 bits.
     const double estimate = std::ldexp(static_cast<double>(t.M), t.E) * (t.negative ? -1 : 1);
@@ -355,12 +356,27 @@ bool ExpFast(const TParts &t, TExtendedBits &out)
         p = rNegative ? kInverseFactorial[n] - Mul(p, rest) : kInverseFactorial[n] + Mul(p, rest);
     // exp(r) = exp(+-j/64) exp(+-rest): table 1 ulp, polynomial 17, product 1,
     // r's own error 1.5: about 21 ulps of a value near 1.
-    const U128 V = Mul(rNegative ? kExpMinus[j] : kExpPlus[j], p);
-    return DecideFast(false, V, kFastError, static_cast<int>(k) - kFraction, out);
+    V = Mul(rNegative ? kExpMinus[j] : kExpPlus[j], p);
+    x = static_cast<int>(k) - kFraction;
+    return true;
 }
 
-// sin(x) and cos(x) for 2^-30 <= |x| < 2^63; each false where undecided.
-void SinCosFast(const TParts &x, TExtendedBits &sinOut, bool &sinDecided, TExtendedBits &cosOut, bool &cosDecided)
+bool ExpFast(const TParts &t, TExtendedBits &out)
+{
+    U128 V;
+    int x;
+    return ExpFastValue(t, V, x) && DecideFast(false, V, kFastError, x, out);
+}
+
+// |sin x| and |cos x| for 2^-30 <= |x| < 2^63, each as V 2^-126 within
+// kFastError of the exact V, with their signs; false where the reduction came
+// out of its range.
+struct TSinCosValue {
+    U128 sinV, cosV;
+    bool sinNegative, cosNegative;
+};
+
+bool SinCosFastValue(const TParts &x, TSinCosValue &out)
 {
     // |x| 2/pi = M 2^E C 2^-256: the 320-bit product P, with the binary point at bit b.
     uint64_t P[5] = {0, 0, 0, 0, 0};
@@ -388,10 +404,8 @@ void SinCosFast(const TParts &x, TExtendedBits &sinOut, bool &sinDecided, TExten
     // |r| = |f| pi/2, 126 fraction bits: f's 1 ulp, pi/2's 1 ulp, the product's 1.
     const U128 r = MulShift(f, kHalfPi, 128);
     const auto j = static_cast<int>(r >> (kFraction - 5));
-    if (j > 26) {
-        sinDecided = cosDecided = false;
-        return;
-    }
+    if (j > 26)
+        return false;
     const U128 rest = r - (U128{static_cast<uint64_t>(j)} << (kFraction - 5)); // < 2^-5
     const U128 z = Mul(rest, rest);
     // sin(rest) / rest and cos(rest) by Horner's rule in z to z^9 (tails below 2^-140).
@@ -411,8 +425,20 @@ void SinCosFast(const TParts &x, TExtendedBits &sinOut, bool &sinDecided, TExten
     const bool odd = quadrant & 1;
     const bool sinNegative = (quadrant == 3 || (quadrant == 0 && rNegative) || (quadrant == 2 && !rNegative)) != x.negative;
     const bool cosNegative = quadrant == 2 || (quadrant == 1 && !rNegative) || (quadrant == 3 && rNegative);
-    sinDecided = DecideFast(sinNegative, odd ? cosR : sinR, kFastError, -kFraction, sinOut);
-    cosDecided = DecideFast(cosNegative, odd ? sinR : cosR, kFastError, -kFraction, cosOut);
+    out = {odd ? cosR : sinR, odd ? sinR : cosR, sinNegative, cosNegative};
+    return true;
+}
+
+// sin(x) and cos(x) for 2^-30 <= |x| < 2^63; each false where undecided.
+void SinCosFast(const TParts &x, TExtendedBits &sinOut, bool &sinDecided, TExtendedBits &cosOut, bool &cosDecided)
+{
+    TSinCosValue v;
+    if (!SinCosFastValue(x, v)) {
+        sinDecided = cosDecided = false;
+        return;
+    }
+    sinDecided = DecideFast(v.sinNegative, v.sinV, kFastError, -kFraction, sinOut);
+    cosDecided = DecideFast(v.cosNegative, v.cosV, kFastError, -kFraction, cosOut);
 }
 
 template <class At>
@@ -482,6 +508,79 @@ TExtendedBits SinCorrectlyRounded(TExtendedBits x)
     TExtendedBits s, c;
     SinCosCorrectlyRounded(x, s, c);
     return s;
+}
+
+namespace {
+
+// +-V 2^x as a double-double: hi is the double nearest V 2^x, lo the rest
+// rounded to double (relative to V, below 2^-53 of 2^-53). Exact scalings
+// while V 2^x stays within the normal doubles.
+TDoubleDouble ToDoubleDouble(bool negative, U128 V, int x)
+{
+    const double hi = static_cast<double>(V);
+    // V - hi exactly: at most half hi's last place, so below 2^75 in magnitude.
+    const double lo = hi == 0x1p128 ? -static_cast<double>(-V) // -V is 2^128 - V here
+                                    : static_cast<double>(static_cast<__int128>(V - static_cast<U128>(hi)));
+    const double sign = negative ? -1.0 : 1.0;
+    return {sign * std::ldexp(hi, x), sign * std::ldexp(lo, x)};
+}
+
+TDoubleDouble ToDoubleDouble(const TParts &p)
+{
+    return p.zero ? TDoubleDouble{0, 0} : ToDoubleDouble(p.negative, p.M, p.E);
+}
+
+// u + v = sum + error exactly, for sum = u + v rounded to double.
+TDoubleDouble TwoSum(double u, double v)
+{
+    const double sum = u + v;
+    const double vv = sum - u;
+    return {sum, (u - (sum - vv)) + (v - vv)};
+}
+
+} // namespace
+
+bool ExpNear(TExtendedBits t, TDoubleDouble &out)
+{
+    const TParts p = Parts(t);
+    if (p.nan || p.infinite)
+        return false;
+    if (p.zero || p.Top() < -30) {
+        // 1 + t + t^2/2 + t^3/6; the rest is below 2^-120.
+        const TDoubleDouble x = ToDoubleDouble(p);
+        out = TwoSum(1.0, x.hi);
+        out.lo += x.lo + x.hi * x.hi * 0.5 + x.hi * x.hi * x.hi / 6;
+        return true;
+    }
+    U128 V;
+    int x;
+    // Results from 2^-960 to 2^1000 only, so that both halves are normal doubles.
+    if (p.Top() >= 14 || !ExpFastValue(p, V, x) || x + kFraction < -960 || x + kFraction > 1000)
+        return false;
+    out = ToDoubleDouble(false, V, x);
+    return true;
+}
+
+bool SinCosNear(TExtendedBits x, TDoubleDouble &sinOut, TDoubleDouble &cosOut)
+{
+    const TParts p = Parts(x);
+    if (p.nan || p.infinite || (!p.zero && p.Top() >= 63))
+        return false;
+    if (p.zero || p.Top() < -30) {
+        // x - x^3/6 and 1 - x^2/2 + x^4/24; the rest is below 2^-120.
+        const TDoubleDouble v = ToDoubleDouble(p);
+        const double square = v.hi * v.hi;
+        sinOut = {v.hi, v.lo - square * v.hi / 6};
+        cosOut = TwoSum(1.0, -0.5 * square);
+        cosOut.lo += -v.hi * v.lo + square * square / 24;
+        return true;
+    }
+    TSinCosValue v;
+    if (!SinCosFastValue(p, v))
+        return false;
+    sinOut = ToDoubleDouble(v.sinNegative, v.sinV, -kFraction);
+    cosOut = ToDoubleDouble(v.cosNegative, v.cosV, -kFraction);
+    return true;
 }
 
 TExtendedBits ExpExactPath(TExtendedBits t)

@@ -35,6 +35,20 @@ TExtendedBits SinExactPath(TExtendedBits x);
 // of their last place, from the exact path's own values of them.
 int FastConstantsDeviation();
 
+// A value as the sum of two doubles, hi + lo.
+struct TDoubleDouble {
+    double hi, lo;
+};
+
+// The fast path's values before their rounding, as double-doubles for sums
+// and products in double arithmetic: exp(t) within 2^-104 of itself, sin x and
+// cos x within 2^-104. False (and nothing written) where the fast path does
+// not reach: NaNs, infinities, exp beyond 2^-960 .. 2^1000, |x| >= 2^63.
+// Near 0 they are short series: ExpNear(0) == {1, 0}, SinCosNear(0) gives
+// {0, 0} and {1, 0}.
+bool ExpNear(TExtendedBits t, TDoubleDouble &out);
+bool SinCosNear(TExtendedBits x, TDoubleDouble &sinOut, TDoubleDouble &cosOut);
+
 // The same on the program's extended type.
 inline TExtended Exp(TExtended t)
 {

@@ -2,8 +2,11 @@
 
 #include "ExtendedMath.h"
 #include "Surface.h"
+#include "SurfaceGridNear.h"
 
+#include <cfloat>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -92,23 +95,156 @@ double GridPoint(const TLineTerms &row, const TLineTerms &col, double x, double 
     return RoundsSurely(value, margin, rounded) ? rounded : FunctionXY(x, y);
 }
 
+// The double-double terms of a line with square P and angle A (4P or 2P);
+// false where the line is out of their range. P up to 300 keeps exp(-P) exp(-Q)
+// and every partial product of the inner loop among the normal doubles; P
+// from 2^-900 keeps the low half of P normal too.
+bool NearTerms(TExtended square, TExtended angle, TNearLine &l)
+{
+    if (!(square == TExtended(0.0) || (square >= TExtended(0x1p-900) && square <= TExtended(300.0))))
+        return false;
+    auto split = [](TExtended v, double &hi, double &lo) {
+        hi = static_cast<double>(v);
+        lo = static_cast<double>(v - TExtended(hi)); // exact: at most 11 bits
+    };
+    split(square, l.squareHi, l.squareLo);
+    split(angle, l.angleHi, l.angleLo);
+    TDoubleDouble e, s, c;
+    if (!ExpNear(BitsOf(-square), e) || !SinCosNear(BitsOf(angle), s, c))
+        return false;
+    l.expHi = e.hi;
+    l.expLo = e.lo;
+    l.cosHi = c.hi;
+    l.cosLo = c.lo;
+    l.sinHi = s.hi;
+    l.sinLo = s.lo;
+    return true;
+}
+
+using TNearRow = void (*)(const TNearLine &, const TNearColumns &, int, double *, uint64_t *);
+
+struct TGridLoop {
+    const char *name;
+    TNearRow row;
+};
+
+// The builds of the inner loop this processor runs, fastest first.
+struct TGridLoops {
+    TGridLoop loops[3];
+    int count = 0;
+    TGridLoops()
+    {
+#if GRAPH3D_GRID_FMA
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"))
+            loops[count++] = {"avx-512", NearRowAvx512};
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+            loops[count++] = {"avx2-fma", NearRowFma};
+#endif
+        loops[count++] = {"plain", NearRowPlain};
+    }
+};
+
+const TGridLoops &GridLoops()
+{
+    static const TGridLoops loops;
+    return loops;
+}
+
+// The double-double loop relies on every double operation rounding once.
+constexpr bool kDoublesRoundOnce = FLT_EVAL_METHOD == 0;
+
+// The extended terms of the columns, worked out when a point first needs them.
+class TExtendedColumns {
+public:
+    TExtendedColumns(const double *ys, int count) : ys_(ys), count_(count) {}
+    const TLineTerms &operator[](int j)
+    {
+        if (!terms_) {
+            terms_ = std::make_unique<TLineTerms[]>(static_cast<std::size_t>(count_));
+            for (int k = 0; k < count_; ++k)
+                terms_[k] = ColumnTerms(ys_[k]);
+        }
+        return terms_[j];
+    }
+
+private:
+    const double *ys_;
+    int count_;
+    std::unique_ptr<TLineTerms[]> terms_;
+};
+
 } // namespace
 
-void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, std::ptrdiff_t zStride)
+int GridLoopCount()
 {
-    constexpr int kMaxSide = 1024;
-    if (nx > kMaxSide || ny > kMaxSide) {
+    return GridLoops().count;
+}
+
+const char *GridLoopName(int loop)
+{
+    return GridLoops().loops[loop].name;
+}
+
+void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, std::ptrdiff_t zStride, int loop)
+{
+    if (nx > kNearColumns || ny > kNearColumns) {
         for (int i = 0; i < nx; ++i)
             for (int j = 0; j < ny; ++j)
                 z[i * zStride + j] = FunctionXY(xs[i], ys[j]);
         return;
     }
-    TLineTerms cols[kMaxSide];
-    for (int j = 0; j < ny; ++j)
-        cols[j] = ColumnTerms(ys[j]);
+    // First the double-double loop; where it leaves a point in doubt, or its
+    // line is out of its range, the extended terms; where those leave doubt,
+    // FunctionXY itself.
+    const TNearRow nearRow = GridLoops().loops[loop].row;
+    static thread_local TNearColumns near;
+    for (int j = 0; j < ny; ++j) {
+        TNearLine l;
+        const TExtended Y(ys[j]);
+        const bool usable = kDoublesRoundOnce && NearTerms(Y * Y, TExtended(2.0) * Y * Y, l);
+        near.unusable[j] = usable ? 0 : 1;
+        near.squareHi[j] = l.squareHi;
+        near.squareLo[j] = l.squareLo;
+        near.angleHi[j] = l.angleHi;
+        near.angleLo[j] = l.angleLo;
+        near.expHi[j] = l.expHi;
+        near.expLo[j] = l.expLo;
+        near.cosHi[j] = l.cosHi;
+        near.cosLo[j] = l.cosLo;
+        near.sinHi[j] = l.sinHi;
+        near.sinLo[j] = l.sinLo;
+    }
+    TExtendedColumns extendedColumns(ys, ny);
+    uint64_t doubt[kNearColumns];
     for (int i = 0; i < nx; ++i) {
-        const TLineTerms row = RowTerms(xs[i]);
-        for (int j = 0; j < ny; ++j)
-            z[i * zStride + j] = GridPoint(row, cols[j], xs[i], ys[j]);
+        double *row = z + i * zStride;
+        const TExtended X(xs[i]);
+        TNearLine l;
+        if (kDoublesRoundOnce && NearTerms(X * X, TExtended(4.0) * X * X, l)) {
+            nearRow(l, near, ny, row, doubt);
+        } else {
+            for (int j = 0; j < ny; ++j)
+                doubt[j] = 2;
+        }
+        bool haveRowTerms = false;
+        TLineTerms rowTerms;
+        for (int j = 0; j < ny; ++j) {
+            if (!doubt[j])
+                continue;
+            // A point the double-double loop could not settle is near a
+            // rounding boundary, which the extended terms' wider margin
+            // would not settle either.
+            if (doubt[j] == 1 && !near.unusable[j]) {
+                row[j] = FunctionXY(xs[i], ys[j]);
+                continue;
+            }
+            if (!haveRowTerms) {
+                rowTerms = RowTerms(xs[i]);
+                haveRowTerms = true;
+            }
+            row[j] = GridPoint(rowTerms, extendedColumns[j], xs[i], ys[j]);
+        }
     }
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The grid shortcut's inner loop, in double arithmetic: one row of the grid
+// against every column. Built three times on x86-64, for every processor, for
+// those with AVX2 and fused multiply-add and for those with AVX-512, and
+// chosen when the program runs.
+
+#include <cstdint>
+
+// The most columns a row is taken against.
+inline constexpr int kNearColumns = 1024;
+
+// What one grid line contributes, each extended value as a double-double
+// (hi + lo, both doubles): the square P = xx or yy rounded to extended, the
+// cosine's part A = 4P or 2P, exp(-P), cos A and sin A.
+struct TNearLine {
+    double squareHi, squareLo, angleHi, angleLo, expHi, expLo, cosHi, cosLo, sinHi, sinLo;
+};
+
+// The same for every column, one array per term, so that the loop over the
+// columns runs in vector registers. Unusable marks the columns to leave alone.
+struct TNearColumns {
+    double squareHi[kNearColumns], squareLo[kNearColumns], angleHi[kNearColumns], angleLo[kNearColumns],
+        expHi[kNearColumns], expLo[kNearColumns], cosHi[kNearColumns], cosLo[kNearColumns], sinHi[kNearColumns],
+        sinLo[kNearColumns];
+    uint64_t unusable[kNearColumns];
+};
+
+// For every column j < count: z[j] = FunctionXY(x, y_j) and doubt[j] = 0, or
+// doubt[j] = 1 where the double-double value cannot settle the rounding (z[j]
+// is then to be computed otherwise).
+void NearRowPlain(const TNearLine &row, const TNearColumns &columns, int count, double *z, uint64_t *doubt);
+#if GRAPH3D_GRID_FMA
+void NearRowFma(const TNearLine &row, const TNearColumns &columns, int count, double *z, uint64_t *doubt);
+void NearRowAvx512(const TNearLine &row, const TNearColumns &columns, int count, double *z, uint64_t *doubt);
+#endif
