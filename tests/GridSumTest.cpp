@@ -31,6 +31,7 @@ std::vector<TSumCase> Cases()
         return ExtendedFromBits({static_cast<uint16_t>(16383 + e), random() | uint64_t{1} << 63});
     };
     std::vector<TSumCase> cases;
+    cases.reserve(140002);
     for (int i = 0; i < 40000; ++i) // one binade: sums of 65 bits, half of them ties
         cases.push_back({value(0, 0), value(0, 0)});
     for (int i = 0; i < 40000; ++i)

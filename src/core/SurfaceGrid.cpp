@@ -201,7 +201,7 @@ void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, 
     const TNearRow nearRow = GridLoops().loops[loop].row;
     static thread_local TNearColumns near;
     for (int j = 0; j < ny; ++j) {
-        TNearLine l;
+        TNearLine l{};
         const TExtended Y(ys[j]);
         const bool usable = kDoublesRoundOnce && NearTerms(Y * Y, TExtended(2.0) * Y * Y, l);
         near.unusable[j] = usable ? 0 : 1;
@@ -221,7 +221,7 @@ void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, 
     for (int i = 0; i < nx; ++i) {
         double *row = z + i * zStride;
         const TExtended X(xs[i]);
-        TNearLine l;
+        TNearLine l{};
         if (kDoublesRoundOnce && NearTerms(X * X, TExtended(4.0) * X * X, l)) {
             nearRow(l, near, ny, row, doubt);
         } else {
