@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -525,6 +526,24 @@ TDoubleDouble ToDoubleDouble(bool negative, U128 V, int x)
     return {sign * std::ldexp(hi, x), sign * std::ldexp(lo, x)};
 }
 
+// The same without 128-bit conversions or ldexp, for the fast path's values:
+// V below 1.5 2^126 (top below 2^62.6, so its double stays below 2^63) and
+// 2^(x + 64) a normal double. hi is then the nearest double to V's top 64 bits,
+// lo the rest rounded once more: hi + lo within 2^21 of V.
+TDoubleDouble ToDoubleDoubleQuickly(bool negative, U128 V, int x)
+{
+    if ((V >> 125) >= 3 || x + 64 < -1022 || x + 64 > 1023)
+        return ToDoubleDouble(negative, V, x);
+    const auto top = static_cast<int64_t>(V >> 64);
+    const double topD = static_cast<double>(top);
+    const int64_t rest = top - static_cast<int64_t>(topD); // within 2^9
+    const double low = static_cast<double>(rest) + static_cast<double>(static_cast<uint64_t>(V)) * 0x1p-64;
+    double scale; // 2^(x + 64)
+    const uint64_t bits = static_cast<uint64_t>(1023 + x + 64) << 52 | (negative ? uint64_t{1} << 63 : 0);
+    std::memcpy(&scale, &bits, sizeof scale);
+    return {topD * scale, low * scale};
+}
+
 TDoubleDouble ToDoubleDouble(const TParts &p)
 {
     return p.zero ? TDoubleDouble{0, 0} : ToDoubleDouble(p.negative, p.M, p.E);
@@ -557,7 +576,7 @@ bool ExpNear(TExtendedBits t, TDoubleDouble &out)
     // Results from 2^-960 to 2^1000 only, so that both halves are normal doubles.
     if (p.Top() >= 14 || !ExpFastValue(p, V, x) || x + kFraction < -960 || x + kFraction > 1000)
         return false;
-    out = ToDoubleDouble(false, V, x);
+    out = ToDoubleDoubleQuickly(false, V, x);
     return true;
 }
 
@@ -578,8 +597,8 @@ bool SinCosNear(TExtendedBits x, TDoubleDouble &sinOut, TDoubleDouble &cosOut)
     TSinCosValue v;
     if (!SinCosFastValue(p, v))
         return false;
-    sinOut = ToDoubleDouble(v.sinNegative, v.sinV, -kFraction);
-    cosOut = ToDoubleDouble(v.cosNegative, v.cosV, -kFraction);
+    sinOut = ToDoubleDoubleQuickly(v.sinNegative, v.sinV, -kFraction);
+    cosOut = ToDoubleDoubleQuickly(v.cosNegative, v.cosV, -kFraction);
     return true;
 }
 

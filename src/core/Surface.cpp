@@ -134,30 +134,41 @@ bool DrawFamilyFromGrid(TDrawing3D &d, const TBounds &b, const TRunGrid &g, Alon
     const double step = red ? d.StepX : d.StepY;
     const double upper = red ? b.BoundX2 : b.BoundY2;
     outerCursor = outer.At[0];
-    bool ended = false;
-    int k = 0;
-    do {
+    // Points ends up holding the curve drawn last, as the plain way leaves it;
+    // no one looks at it in between, so only that curve is written there.
+    auto fillPoints = [&](int k) {
         if (red)
             for (int m = 0; m < inner.Count; ++m)
                 d.Points[m] = {outer.At[k], inner.At[m], g.Z[k][m]};
         else
             for (int m = 0; m < inner.Count; ++m)
                 d.Points[m] = {inner.At[m], outer.At[k], g.Z[m][k]};
-        innerCursor = inner.After;
-        if (counts)
-            counts->push_back(inner.Count);
-        // The curve's vertices, stopping at the first whose pixel failed.
-        d.DrawChain(
-            inner.Count,
-            [&g, red, k](int m) {
-                const TVertex &v = red ? g.V[k][m] : g.V[m][k];
-                if (v.failure)
-                    RaiseMathError(v.failure);
-                return v.pixel;
-            },
-            d.ColorR, d.ColorG, d.ColorB);
-        ++k;
-    } while (NextCurve(outerCursor, step, upper, hooks, ended) && k < outer.Count);
+    };
+    bool ended = false;
+    int k = 0, current = 0;
+    try {
+        do {
+            current = k;
+            innerCursor = inner.After;
+            if (counts)
+                counts->push_back(inner.Count);
+            // The curve's vertices, stopping at the first whose pixel failed.
+            d.DrawChain(
+                inner.Count,
+                [&g, red, k](int m) {
+                    const TVertex &v = red ? g.V[k][m] : g.V[m][k];
+                    if (v.failure)
+                        RaiseMathError(v.failure);
+                    return v.pixel;
+                },
+                d.ColorR, d.ColorG, d.ColorB);
+            ++k;
+        } while (NextCurve(outerCursor, step, upper, hooks, ended) && k < outer.Count);
+    } catch (...) {
+        fillPoints(current); // a failure leaves the failing curve there
+        throw;
+    }
+    fillPoints(current);
     return !ended;
 }
 
