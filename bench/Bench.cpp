@@ -4,6 +4,7 @@
 #include "Program.h"
 #include "RenderCommand.h"
 #include "Start.h"
+#include "SurfaceGrid.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -83,6 +84,31 @@ void BM_CoreRun_NewDomain(benchmark::State &state)
 }
 BENCHMARK(BM_CoreRun_Default)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoreRun_NewDomain)->Unit(benchmark::kMicrosecond);
+
+// The surface over the default grid alone, with each build of the grid's inner
+// loop this processor runs (0 is the one a Start takes).
+void BM_SurfaceGrid_Default(benchmark::State &state)
+{
+    const int loop = static_cast<int>(state.range(0));
+    if (loop >= GridLoopCount()) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    state.SetLabel(GridLoopName(loop));
+    auto d = std::make_unique<TDrawing3D>();
+    TBounds b;
+    PrepareFreshView(*d);
+    ReadParameters(DefaultEntryTexts(), *d, b);
+    DrawingRun(*d, b);
+    const TRunGrid &g = d->Grid;
+    std::vector<double> z(std::size_t{kGridSide} * kGridSide);
+    for (auto _ : state) {
+        SurfaceGrid(g.X.At, g.X.Count, g.Y.At, g.Y.Count, z.data(), kGridSide, loop);
+        benchmark::DoNotOptimize(z.data());
+    }
+    state.SetItemsProcessed(state.iterations() * g.X.Count * g.Y.Count);
+}
+BENCHMARK(BM_SurfaceGrid_Default)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // The conversion of the fourteen default entry texts.
 void BM_ReadEntries_Default(benchmark::State &state)
