@@ -102,15 +102,29 @@ TEST(ExtendedMath, TheFastPathAgreesWithTheExactPath)
 
 // The unrounded values the grid shortcut takes are far closer to the exact
 // ones than half an extended last place, so, but for results near 0 (the sine
-// and cosine are within 2^-104 absolutely), they round to the correctly
-// rounded results: the reference's, and over many more arguments the fast
-// and exact paths'.
+// and cosine are within 2^-104 absolutely) and for results nearer a rounding
+// boundary than that (the table's arguments made hard to round), they round
+// to the correctly rounded results: the reference's, and over many more
+// arguments the fast and exact paths'.
 TEST(ExtendedMath, NearValuesRoundToTheCorrectlyRoundedOnes)
 {
     auto rounded = [](TDoubleDouble v) { return BitsOf(TExtended(v.hi) + TExtended(v.lo)); };
+    // Whether v is within 2^-100 of it, relatively, of a midpoint between extended values.
+    auto nearMidpoint = [](TDoubleDouble v) {
+        const TExtended c = TExtended(v.hi) + TExtended(v.lo);
+        const TExtendedBits b = BitsOf(c);
+        const TExtended halfUlp = ExtendedFromBits({static_cast<uint16_t>((b.SignExponent & 0x7fff) - 64), uint64_t{1} << 63});
+        const TExtended rest = Abs((TExtended(v.hi) - c) + TExtended(v.lo));
+        return Abs(rest - halfUlp) < Abs(c) * TExtended(0x1p-100);
+    };
     auto awayFromZero = [](TExtendedBits b) { return (b.SignExponent & 0x7fff) >= 16383 - 8; };
-    int failures = 0, checked = 0;
-    auto compare = [&](const char *name, TExtendedBits x, TExtendedBits got, TExtendedBits want) {
+    int failures = 0, checked = 0, hard = 0;
+    auto compare = [&](const char *name, TExtendedBits x, TDoubleDouble v, TExtendedBits want) {
+        if (nearMidpoint(v)) {
+            ++hard;
+            return;
+        }
+        const TExtendedBits got = rounded(v);
         ++checked;
         if (!(got == want) && ++failures <= 10)
             ADD_FAILURE() << name << "Near(" << Show(x) << ") rounds to " << Show(got) << ", not " << Show(want);
@@ -118,12 +132,12 @@ TEST(ExtendedMath, NearValuesRoundToTheCorrectlyRoundedOnes)
     auto check = [&](TExtendedBits x, TExtendedBits exp, TExtendedBits cos, TExtendedBits sin) {
         TDoubleDouble e, s, c;
         if (ExpNear(x, e))
-            compare("Exp", x, rounded(e), exp);
+            compare("Exp", x, e, exp);
         if (SinCosNear(x, s, c)) {
             if (awayFromZero(cos))
-                compare("Cos", x, rounded(c), cos);
+                compare("Cos", x, c, cos);
             if (awayFromZero(sin))
-                compare("Sin", x, rounded(s), sin);
+                compare("Sin", x, s, sin);
         }
     };
     for (const auto &row : kRows)
@@ -136,6 +150,7 @@ TEST(ExtendedMath, NearValuesRoundToTheCorrectlyRoundedOnes)
         check(x, ExpCorrectlyRounded(x), CosCorrectlyRounded(x), SinCorrectlyRounded(x));
     }
     EXPECT_GT(checked, 60000);
+    EXPECT_LT(hard, 100) << "only the arguments made hard to round";
     EXPECT_EQ(failures, 0);
 
     TDoubleDouble e{}, s{}, c{};

@@ -8,7 +8,8 @@ bits, apart from the program's code (Debian's python3-mpmath).
 The arguments: every exp and cos argument of the default picture, both the
 plain evaluation's and the grid shortcut's (worked out here with the same
 roundings as the program); arguments next to multiples of pi/2 up to 2^63;
-edges of exp's range; random arguments over many magnitudes.
+edges of exp's range; random arguments over many magnitudes; and arguments
+made hard to round (results within about 2^-128 of a midpoint).
 """
 from fractions import Fraction
 import random
@@ -144,6 +145,37 @@ for _ in range(300):
     magnitude = rng.choice([rng.randint(-60, 13), rng.randint(-3, 6), rng.randint(6, 62)])
     x = ext(Fraction(rng.getrandbits(64) | (1 << 63), 2 ** 63) * Fraction(2) ** magnitude)
     arguments.add(-x if rng.random() < 0.5 else x)
+
+# Hard to round, by construction: arguments whose exact results lie within about
+# 2^-128 of a midpoint between two extended values.
+# exp(t) = 1 + t + t^2/2 + ...: t an odd multiple of half the last place next to 1.
+for j in range(4):
+    arguments.add(Fraction(2 * j + 1, 2 ** 64))   # just above 1 + (2j+1) 2^-64
+    arguments.add(-Fraction(2 * j + 1, 2 ** 65))  # just above 1 - (2j+1) 2^-65
+# cos x = 1 - x^2/2 + x^4/24: x = m 2^-32 with m odd puts 1 - x^2/2 on a midpoint below 1.
+for m in (1, 3, 5, 7, 9, 11):
+    arguments.add(Fraction(m, 2 ** 32))
+    arguments.add(-Fraction(m, 2 ** 32))
+
+
+def icbrt(n):
+    r = int(round(n ** (1.0 / 3))) if n < 2 ** 1000 else 1 << (n.bit_length() // 3)
+    while r ** 3 > n:
+        r -= 1
+    while (r + 1) ** 3 <= n:
+        r += 1
+    return r
+
+
+# sin x = x - x^3/6 + ...: x = m 2^E with x^3/6 as near as a 64-bit m gets to
+# (k + 1/2) 2^E, half a last place of x (m^3 = 3 (2k + 1) 2^(-2E)).
+for E in range(-98, -90):
+    for k in range(4):
+        m = icbrt(3 * (2 * k + 1) * 2 ** (-2 * E))
+        for mm in (m, m + 1):
+            if 2 ** 63 <= mm < 2 ** 64:
+                arguments.add(Fraction(mm) * Fraction(2) ** E)
+                arguments.add(-Fraction(mm) * Fraction(2) ** E)
 
 print("// argument, then exp, cos and sin of it rounded to the nearest extended value;")
 print("// each as signExponent, significand. Made by tools/reference/functions_table.py")
