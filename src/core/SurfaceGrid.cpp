@@ -137,7 +137,8 @@ struct TGridLoops {
 #if GRAPH3D_GRID_FMA
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"))
+            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+            __builtin_cpu_supports("avx512cd"))
             loops[count++] = {"avx-512", NearRowAvx512};
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
             loops[count++] = {"avx2-fma", NearRowFma};
@@ -199,7 +200,8 @@ void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, 
     // line is out of its range, the extended terms; where those leave doubt,
     // FunctionXY itself.
     const TNearRow nearRow = GridLoops().loops[loop].row;
-    static thread_local TNearColumns near;
+    const auto columns = std::make_unique_for_overwrite<TNearColumns>(); // 90 KB: not on the stack
+    TNearColumns &near = *columns;
     for (int j = 0; j < ny; ++j) {
         TNearLine l{};
         const TExtended Y(ys[j]);
