@@ -513,35 +513,34 @@ TExtendedBits SinCorrectlyRounded(TExtendedBits x)
 
 namespace {
 
-// +-V 2^x as a double-double: hi is the double nearest V 2^x, lo the rest
-// rounded to double (relative to V, below 2^-53 of 2^-53). Exact scalings
-// while V 2^x stays within the normal doubles.
+// +-V 2^x as a double-double. V is first shifted to [2^125, 2^126) (dropping
+// at most two bits, when it is above), so that its top 64 bits make a double
+// below 2^62; hi is that double, lo the rest rounded once: hi + lo within
+// 2^-104 of V relatively. Scaling is exact while the result stays among the
+// normal doubles.
 TDoubleDouble ToDoubleDouble(bool negative, U128 V, int x)
 {
-    const double hi = static_cast<double>(V);
-    // V - hi exactly: at most half hi's last place, so below 2^75 in magnitude.
-    const double lo = hi == 0x1p128 ? -static_cast<double>(-V) // -V is 2^128 - V here
-                                    : static_cast<double>(static_cast<__int128>(V - static_cast<U128>(hi)));
-    const double sign = negative ? -1.0 : 1.0;
-    return {sign * std::ldexp(hi, x), sign * std::ldexp(lo, x)};
-}
-
-// The same without 128-bit conversions or ldexp, for the fast path's values:
-// V below 1.5 2^126 (top below 2^62.6, so its double stays below 2^63) and
-// 2^(x + 64) a normal double. hi is then the nearest double to V's top 64 bits,
-// lo the rest rounded once more: hi + lo within 2^21 of V.
-TDoubleDouble ToDoubleDoubleQuickly(bool negative, U128 V, int x)
-{
-    if ((V >> 125) >= 3 || x + 64 < -1022 || x + 64 > 1023)
-        return ToDoubleDouble(negative, V, x);
+    if (V == 0)
+        return {0, 0};
+    const auto high = static_cast<uint64_t>(V >> 64);
+    const int lead = high ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(static_cast<uint64_t>(V));
+    if (lead < 125)
+        V <<= 125 - lead;
+    else
+        V >>= lead - 125;
+    x += lead - 125;
     const auto top = static_cast<int64_t>(V >> 64);
     const double topD = static_cast<double>(top);
     const int64_t rest = top - static_cast<int64_t>(topD); // within 2^9
     const double low = static_cast<double>(rest) + static_cast<double>(static_cast<uint64_t>(V)) * 0x1p-64;
-    double scale; // 2^(x + 64)
-    const uint64_t bits = static_cast<uint64_t>(1023 + x + 64) << 52 | (negative ? uint64_t{1} << 63 : 0);
+    const double sign = negative ? -1.0 : 1.0;
+    const int power = x + 64;
+    if (power < -1022 || power > 1023)
+        return {sign * std::ldexp(topD, power), sign * std::ldexp(low, power)};
+    double scale; // 2^power
+    const uint64_t bits = static_cast<uint64_t>(1023 + power) << 52;
     std::memcpy(&scale, &bits, sizeof scale);
-    return {topD * scale, low * scale};
+    return {sign * topD * scale, sign * low * scale};
 }
 
 TDoubleDouble ToDoubleDouble(const TParts &p)
@@ -576,7 +575,7 @@ bool ExpNear(TExtendedBits t, TDoubleDouble &out)
     // Results from 2^-960 to 2^1000 only, so that both halves are normal doubles.
     if (p.Top() >= 14 || !ExpFastValue(p, V, x) || x + kFraction < -960 || x + kFraction > 1000)
         return false;
-    out = ToDoubleDoubleQuickly(false, V, x);
+    out = ToDoubleDouble(false, V, x);
     return true;
 }
 
@@ -597,8 +596,8 @@ bool SinCosNear(TExtendedBits x, TDoubleDouble &sinOut, TDoubleDouble &cosOut)
     TSinCosValue v;
     if (!SinCosFastValue(p, v))
         return false;
-    sinOut = ToDoubleDoubleQuickly(v.sinNegative, v.sinV, -kFraction);
-    cosOut = ToDoubleDoubleQuickly(v.cosNegative, v.cosV, -kFraction);
+    sinOut = ToDoubleDouble(v.sinNegative, v.sinV, -kFraction);
+    cosOut = ToDoubleDouble(v.cosNegative, v.cosV, -kFraction);
     return true;
 }
 

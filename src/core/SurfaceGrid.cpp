@@ -206,17 +206,7 @@ void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, 
         TNearLine l{};
         const TExtended Y(ys[j]);
         const bool usable = kDoublesRoundOnce && NearTerms(Y * Y, TExtended(2.0) * Y * Y, l);
-        near.unusable[j] = usable ? 0 : 1;
-        near.squareHi[j] = l.squareHi;
-        near.squareLo[j] = l.squareLo;
-        near.angleHi[j] = l.angleHi;
-        near.angleLo[j] = l.angleLo;
-        near.expHi[j] = l.expHi;
-        near.expLo[j] = l.expLo;
-        near.cosHi[j] = l.cosHi;
-        near.cosLo[j] = l.cosLo;
-        near.sinHi[j] = l.sinHi;
-        near.sinLo[j] = l.sinLo;
+        near.Set(j, l, usable);
     }
     TExtendedColumns extendedColumns(ys, ny);
     uint64_t doubt[kNearColumns];
@@ -224,21 +214,18 @@ void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, 
         double *row = z + i * zStride;
         const TExtended X(xs[i]);
         TNearLine l{};
-        if (kDoublesRoundOnce && NearTerms(X * X, TExtended(4.0) * X * X, l)) {
+        const bool rowNear = kDoublesRoundOnce && NearTerms(X * X, TExtended(4.0) * X * X, l);
+        if (rowNear)
             nearRow(l, near, ny, row, doubt);
-        } else {
-            for (int j = 0; j < ny; ++j)
-                doubt[j] = 2;
-        }
         bool haveRowTerms = false;
         TLineTerms rowTerms;
         for (int j = 0; j < ny; ++j) {
-            if (!doubt[j])
+            if (rowNear && !doubt[j])
                 continue;
             // A point the double-double loop could not settle is near a
             // rounding boundary, which the extended terms' wider margin
             // would not settle either.
-            if (doubt[j] == 1 && !near.unusable[j]) {
+            if (rowNear && !near.unusable[j]) {
                 row[j] = FunctionXY(xs[i], ys[j]);
                 continue;
             }

@@ -23,6 +23,21 @@ struct TNearColumns {
         expHi[kNearColumns], expLo[kNearColumns], cosHi[kNearColumns], cosLo[kNearColumns], sinHi[kNearColumns],
         sinLo[kNearColumns];
     uint64_t unusable[kNearColumns];
+
+    void Set(int j, const TNearLine &l, bool usable)
+    {
+        unusable[j] = usable ? 0 : 1;
+        squareHi[j] = l.squareHi;
+        squareLo[j] = l.squareLo;
+        angleHi[j] = l.angleHi;
+        angleLo[j] = l.angleLo;
+        expHi[j] = l.expHi;
+        expLo[j] = l.expLo;
+        cosHi[j] = l.cosHi;
+        cosLo[j] = l.cosLo;
+        sinHi[j] = l.sinHi;
+        sinLo[j] = l.sinLo;
+    }
 };
 
 // For every column j < count: z[j] = FunctionXY(x, y_j) and doubt[j] = 0, or
