@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -22,14 +23,7 @@ TControl_Panel::TControl_Panel(QWidget *parent) : QWidget(parent), FUi(new Ui::T
     FUi->setupUi(this);
     FOuterSize = size();
     move(187, 4); // a form's own place is not applied by setupUi
-    // Static texts size themselves to their text: where the face is absent and a
-    // wider one stands in, a label grows to the right instead of being cut off.
-    for (QLabel *label : findChildren<QLabel *>()) {
-        label->ensurePolished();
-        const int needed = label->sizeHint().width();
-        if (needed > label->width())
-            label->resize(needed, label->height());
-    }
+    FitLabelFont();
     // An entry is read whole, however long: the window and graph3d-render must
     // agree on every text.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
@@ -40,12 +34,35 @@ TControl_Panel::TControl_Panel(QWidget *parent) : QWidget(parent), FUi(new Ui::T
     for (QPushButton *button : findChildren<QPushButton *>())
         button->installEventFilter(this);
     FUi->Start_Button->setFocus();
-    RunHandler([this] { SetDrawCaption(); });
+    RunHandler([this] { SetDrawCaption(); }, this);
 }
 
 TControl_Panel::~TControl_Panel()
 {
     delete FUi;
+}
+
+void TControl_Panel::FitLabelFont()
+{
+    // The labels' face is rarely installed; whichever stands in for it is made
+    // small enough that every label's text fits its place, as the face's own did.
+    const QList<QLabel *> labels = findChildren<QLabel *>();
+    if (labels.isEmpty())
+        return;
+    labels.first()->ensurePolished(); // the style sheet's font
+    QFont font = labels.first()->font();
+    const int designed = font.pixelSize();
+    for (int size = designed; size > 1; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        const bool fits = std::all_of(labels.begin(), labels.end(), [&](const QLabel *label) {
+            return metrics.horizontalAdvance(label->text()) <= label->width() && metrics.height() <= label->height();
+        });
+        if (fits)
+            break;
+    }
+    if (font.pixelSize() != designed)
+        setStyleSheet(styleSheet() + QString("\nQLabel { font-size: %1px; }").arg(font.pixelSize()));
 }
 
 void TControl_Panel::SetDrawCaption()
@@ -138,7 +155,7 @@ void TControl_Panel::Plocha()
 void TControl_Panel::StartOnce()
 {
     TRunHooks hooks;
-    hooks.ShowView = [] { Draw3D->show(); };
+    hooks.ShowView = [] { Draw3D->BringUp(); };
     hooks.CurveDone = [this] { return AfterCurve(); };
     const TStartOutcome outcome = PerformStart(EntryTexts(), *Draw3D, Bounds, hooks);
     // The screen shows the raster as it stands (white, or the curves drawn up
@@ -146,7 +163,13 @@ void TControl_Panel::StartOnce()
     if (!Draw3D->Changed.Empty())
         Draw3D->RepaintImage();
     if (outcome.Error)
-        ShowErrorBox(*outcome.Error);
+        ShowErrorBox(*outcome.Error, BoxOwner());
+}
+
+QWidget *TControl_Panel::BoxOwner()
+{
+    // The box goes with the panel; with the panel closed, with the view.
+    return isVisible() ? static_cast<QWidget *>(this) : Draw3D;
 }
 
 void TControl_Panel::Exit()

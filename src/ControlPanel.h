@@ -40,6 +40,8 @@ private:
     void StartOnce();
     bool AfterCurve();
     void FitOuterSize();
+    void FitLabelFont();
+    QWidget *BoxOwner();
 
     Ui::TControl_Panel *FUi;
     // A run is in progress; a Start pressed during it only sets FStartPending,

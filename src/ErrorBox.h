@@ -7,11 +7,13 @@
 #include <string>
 
 class QMessageBox;
+class QWidget;
 
 // Shows the error box: the critical icon, an OK button, the application's title
 // as caption and the message with its final "." (BoxText). Returns when the
-// user has closed it.
-void ShowErrorBox(const std::string &message);
+// user has closed it. The box belongs to owner's window (it cannot be lost
+// behind it or minimised apart from it) but is placed as a box of its own is.
+void ShowErrorBox(const std::string &message, QWidget *owner = nullptr);
 
 // Where error boxes go. By default each is shown and waited on; a sink set here
 // (a test's) gets the finished box instead, reads what it likes and stands for
@@ -22,11 +24,11 @@ void SetErrorBoxSink(TErrorBoxSink sink);
 // Runs an event handler; a failure abandons the rest of it and shows the error
 // box. What the handler changed before the failure stays.
 template <class Handler>
-void RunHandler(Handler &&handler)
+void RunHandler(Handler &&handler, QWidget *owner)
 {
     try {
         handler();
     } catch (const EMathError &failure) {
-        ShowErrorBox(failure.what());
+        ShowErrorBox(failure.what(), owner);
     }
 }

@@ -3,9 +3,12 @@
 #include "Image.h"
 #include "ui_Draw3D.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QRegion>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 TDraw3D *Draw3D = nullptr;
 
@@ -15,6 +18,19 @@ TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent), FUi(new Ui::TDraw3D)
     Panel = FUi->Panel;
     Image = FUi->Image;
     TrackChanges = true;
+    // A window smaller than its panel scrolls it; neither the panel, nor the
+    // image, nor the raster follows the window's size. Without a frame of its
+    // own the scroll area puts the panel at the client area's corner.
+    Scroll = new QScrollArea(this);
+    Scroll->setObjectName("Scroll");
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setWidgetResizable(false);
+    Scroll->setWidget(Panel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Scroll);
+    // Shown again by a Start, the view does not take the focus from the panel.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 TDraw3D::~TDraw3D()
@@ -24,7 +40,7 @@ TDraw3D::~TDraw3D()
 
 void TDraw3D::SetImageSize(int W, int H)
 {
-    Panel->setGeometry(0, 0, W, H);
+    Panel->resize(W, H);
     Bitmap.SetSize(W, H);
     Image->SetRaster(&Bitmap);
     Image->setGeometry(1, 1, W, H);
@@ -42,6 +58,18 @@ void TDraw3D::RepaintImage()
     }
     Changed.Clear();
     emit ImageRepainted();
+}
+
+void TDraw3D::BringUp()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    // A window manager may give a restored window the focus: it goes back.
+    if (active && active != this)
+        active->activateWindow();
 }
 
 void TDraw3D::closeEvent(QCloseEvent *event)

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QFrame;
+class QScrollArea;
 class TImage;
 namespace Ui {
 class TDraw3D;
@@ -26,6 +27,13 @@ public:
     // of the image alone).
     void RepaintImage();
 
+    // Shows the window for a Start: restored if minimised and raised, without
+    // taking the keyboard focus from the window that has it.
+    void BringUp();
+
+    // The panel sits in a scroll area filling the window, which shows scroll
+    // bars when the window is smaller than the panel.
+    QScrollArea *Scroll = nullptr;
     QFrame *Panel = nullptr;
     TImage *Image = nullptr;
 

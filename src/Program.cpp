@@ -2,14 +2,20 @@
 
 #include "Arith.h"
 #include "ControlPanel.h"
+#include "Identity.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QIcon>
+#include <QImage>
 #include <QList>
+#include <QPixmap>
+#include <QScreen>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 QString ChoosePlatform(const QString &platform, const QString &display, const QString &waylandDisplay)
 {
@@ -42,6 +48,24 @@ QString DisplayProblem(const QString &platform, const QString &display, const QS
     return QStringLiteral("cannot start the window system (QT_QPA_PLATFORM=%1)").arg(platform);
 }
 
+namespace {
+
+// The part of the desktop both windows cover at scale 1: the view's frame at
+// 185, 155 around its 600 x 500 client area, with room for a window manager's
+// borders and title bar. The panel lies within it.
+constexpr int kWindowsRight = 185 + 600 + 10;
+constexpr int kWindowsBottom = 155 + 500 + 40;
+
+} // namespace
+
+int FittingScale(int factor, const QRect &available)
+{
+    int k = std::max(factor, 1);
+    while (k > 1 && (k * kWindowsRight > available.right() + 1 || k * kWindowsBottom > available.bottom() + 1))
+        --k;
+    return k;
+}
+
 void PrepareEnvironment()
 {
     const QString platform = ChoosePlatform(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
@@ -71,6 +95,17 @@ void StartProgram()
 
 namespace {
 
+constexpr const char *kUsage =
+    "usage: graph3d [--help | --version]\n"
+    "Draws z = cos(4x^2 + 2y^2) * exp(-(x^2 + y^2)) as a red-and-green wire mesh under any\n"
+    "parallel projection you type in. Two windows open: the Control Panel, with fourteen number\n"
+    "fields, Start and Exit, and the Function of two Variables view, where Start draws the mesh\n"
+    "curve by curve. Other arguments are ignored.\n"
+    "  --help     this text\n"
+    "  --version  the version, and which extended arithmetic the build uses\n"
+    "The fields, the numbers they take and the messages: man graph3d. The same picture into a\n"
+    "file: graph3d-render.\n";
+
 // What Qt says while it connects to the window system: held back, so that a
 // failure to connect is told in one line of our own instead of Qt's several.
 QList<QByteArray> gHeld;
@@ -91,18 +126,76 @@ void HoldStartUpMessage(QtMsgType type, const QMessageLogContext &context, const
     gHeld.append(category + message.toLocal8Bit());
 }
 
-} // namespace
-
-int RunProgram(int argc, char **argv)
+// Connects to the window system; a failure ends the process with one line.
+std::unique_ptr<QApplication> ConnectedApplication(int &argc, char **argv)
 {
-    PrepareEnvironment();
     qInstallMessageHandler(HoldStartUpMessage);
-    QApplication app(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(nullptr);
     // Connected after all: what Qt had to say on the way is still worth showing.
     for (const QByteArray &m : std::as_const(gHeld))
         std::fprintf(stderr, "%s\n", m.constData());
     gHeld.clear();
+    return app;
+}
+
+QIcon ProgramIcon()
+{
+    const auto drawing = std::make_unique<TDrawing3D>();
+    DrawIcon(*drawing);
+    const TRaster &r = drawing->Bitmap;
+    return QIcon(QPixmap::fromImage(
+        QImage(r.PixelAddress(0, 0), r.Width(), r.Height(), r.BytesPerLine(), QImage::Format_BGR888).copy()));
+}
+
+} // namespace
+
+std::optional<std::string> CommandLineAnswer(int argc, const char *const *argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h")
+            return kUsage;
+        if (a == "--version")
+            return VersionText("graph3d");
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<QApplication> CreateApplication(int &argc, char **argv)
+{
+    PrepareEnvironment();
+    auto app = ConnectedApplication(argc, argv);
+    // The scale was made whole before the screen was known. Where the windows
+    // would not fit at it, the application starts again at one that fits: the
+    // scale can be set only before the application object exists.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const qreal ratio = screen->devicePixelRatio();
+        const int factor = qRound(ratio);
+        const QRect available = screen->availableGeometry();
+        const int fit = FittingScale(factor, QRect(available.topLeft() * ratio, available.size() * ratio));
+        if (fit < factor) {
+            // The screen's own share of the ratio stays; the global factor makes up the rest.
+            const double global = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                      ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                      : 1.0;
+            qputenv("QT_SCALE_FACTOR", QByteArray::number(fit / (ratio / global), 'g', 17));
+            app.reset();
+            app = ConnectedApplication(argc, argv);
+        }
+    }
+    SetFloatingPointMode();
+    QApplication::setWindowIcon(ProgramIcon());
+    return app;
+}
+
+int RunProgram(int argc, char **argv)
+{
+    if (const auto answer = CommandLineAnswer(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
+    const auto app = CreateApplication(argc, argv);
     StartProgram();
-    return app.exec();
+    return app->exec();
 }

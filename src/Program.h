@@ -1,7 +1,14 @@
 #pragma once
 // Start-up, shared by the program and its tests.
 
+#include <QRect>
 #include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QApplication;
 
 // Which Qt platform to ask for, given the user's QT_QPA_PLATFORM, DISPLAY and
 // WAYLAND_DISPLAY. A window can place itself only on X11, so X11 (through
@@ -23,13 +30,27 @@ int WholeScaleFactor(const QString &factor);
 //   ("", "", "wayland-9")    -> "cannot connect to the Wayland display wayland-9"
 QString DisplayProblem(const QString &platform, const QString &display, const QString &waylandDisplay);
 
+// The largest whole scale, from factor down to 1, at which both windows at
+// their places fit in the screen's available area (given in device pixels).
+//   (2, 1920 x 1080) -> 1    (2, 3840 x 2160) -> 2    (2, 2400 x 2000) -> 2
+int FittingScale(int factor, const QRect &available);
+
 // Before the application object exists: the platform and a whole-number scale.
 void PrepareEnvironment();
+
+// The application object, on the platform PrepareEnvironment chose, at a scale
+// that fits the screen, with the program's icon. Without a display it says so
+// on one line and ends the process with status 1.
+std::unique_ptr<QApplication> CreateApplication(int &argc, char **argv);
+
+// What graph3d prints for --help and --version, or nothing for any other
+// command line (whose arguments it ignores).
+std::optional<std::string> CommandLineAnswer(int argc, const char *const *argv);
 
 // With the application object: the control panel, and inside its creation the
 // view window, which ends the program when it is closed.
 void StartProgram();
 
 // The whole program: start-up, then the event loop. Without a display it says
-// so on one line and returns 1.
+// so on one line and returns 1; --help and --version are answered without one.
 int RunProgram(int argc, char **argv);

@@ -196,6 +196,105 @@ TEST(RoundReal48, Table)
     }
 }
 
+// What a field's hint says: nothing for a number as written, else the value
+// Start stores, in the shortest text that reads back to it.
+struct THintCase {
+    std::string text;
+    const char *hint; // nullptr: no hint
+};
+
+const THintCase kHintCases[] = {
+    {"2.5", nullptr},
+    {"-0.6", nullptr},
+    {"1e5", nullptr},
+    {" 2.5", nullptr},                  // leading blanks are skipped
+    {"+.5", nullptr},
+    {"5.", nullptr},
+    {"1e39", nullptr},                  // a number as written, though too large to store
+    {"2.5 ", "read as 25"},
+    {"1,5", "read as 1"},
+    {"\xe2\x88\x92" "2.5", "read as 0"}, // a Unicode minus stops the reading at once
+    {"", "read as 0"},
+    {"   ", "read as 0"},
+    {".", "read as 0"},
+    {"-", "read as 0"},
+    {"E3", "read as 0"},
+    {"1e", "read as 1"},
+    {"1.5e3x", "read as 15"},
+    {"2.5\t", "read as 25"},
+    {"12345678901234567x", "read as 12345678901230000"}, // what 40 bits keep of it
+    {"1" + std::string(45, '0') + "x", "read as a number too large: Start stops with \"Floating point overflow.\""},
+};
+
+TEST(EntryHint, Table)
+{
+    for (const auto &c : kHintCases) {
+        const auto hint = EntryHint(c.text);
+        if (c.hint)
+            EXPECT_EQ(hint.value_or("(none)"), c.hint) << '"' << c.text << '"';
+        else
+            EXPECT_FALSE(hint) << '"' << c.text << "\": " << *hint;
+    }
+}
+
+// The shortest text read back as a stored value: fewest digits first, then the
+// shorter of the plain and the exponent form.
+struct TShortestCase {
+    double stored;
+    const char *text;
+};
+
+const TShortestCase kShortestCases[] = {
+    {0, "0"},
+    {25, "25"},
+    {-0.5, "-0.5"},
+    {1000, "1e3"},
+    {100, "100"},                          // as long as "1e2": plain wins the tie
+    {ReadEntry("0.01"), "0.01"},            // as long as "1e-2"
+    {ReadEntry("0.001"), "1e-3"},
+    {ReadEntry("0.0001"), "1e-4"},
+    {123456, "123456"},
+    {-0x1.3333333334p-1, "-0.6"},          // the 40-bit value of -0.6, not its 13 digits
+    {0x1.199999999ap+1, "2.2"},
+    {1.0 + 0x1p-39, "1.000000000002"},     // one unit of the 40-bit significand above 1
+    {0x1p-128, "2.938735877056e-39"},      // the smallest stored magnitude
+    {0x1p127 - 0x1p87, "1.701411834603e38"}, // the largest
+    {ReadEntry("12345678901234567"), "12345678901230000"}, // 40 bits keep 13 digits
+};
+
+TEST(ShortestEntryText, Table)
+{
+    for (const auto &c : kShortestCases) {
+        const std::string text = ShortestEntryText(c.stored);
+        EXPECT_EQ(text, c.text) << c.stored;
+        EXPECT_EQ(ReadEntry(text), c.stored) << text;
+    }
+    // A double that no entry stores (it has more than 40 bits): its 17 digits.
+    EXPECT_EQ(ShortestEntryText(0.1), "0.10000000000000001");
+}
+
+// Every stored value of a table of entries reads back from its shortest text,
+// and no shorter significand does.
+TEST(ShortestEntryText, ReadsBackForStoredValues)
+{
+    for (const char *entry : {"-0.6", "4.5", "3.14159265358979", "1e-38", "-123.456e7", "0.3", "7e37", "1.1e-12"}) {
+        const double stored = ReadEntry(entry);
+        const std::string text = ShortestEntryText(stored);
+        EXPECT_EQ(ReadEntry(text), stored) << entry << " -> " << text;
+        EXPECT_LE(text.size(), std::string_view(entry).size()) << entry << " -> " << text;
+    }
+}
+
+TEST(PastedEntryText, KeepsTheFirstLine)
+{
+    EXPECT_EQ(PastedEntryText("2.5\n"), "2.5");
+    EXPECT_EQ(PastedEntryText("2.5\r\n"), "2.5");
+    EXPECT_EQ(PastedEntryText("2.5\r7"), "2.5");
+    EXPECT_EQ(PastedEntryText("2.5\t"), "2.5\t") << "a tab is no line break";
+    EXPECT_EQ(PastedEntryText("\n2.5"), "");
+    EXPECT_EQ(PastedEntryText("-4.5"), "-4.5");
+}
+
 TEST(ReadParameters, StoresFieldByFieldUntilOneFails)
 {
     auto d = std::make_unique<TDrawing3D>();

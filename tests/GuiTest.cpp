@@ -1,6 +1,8 @@
 // The two windows as a user meets them: on the offscreen platform, and on an X
 // server with or without a window manager (scripts/desktop).
 #include "ControlPanel.h"
+#include "Edit.h"
+#include "Identity.h"
 #include "ErrorBox.h"
 #include "Graph3d_2005.h"
 #include "Image.h"
@@ -9,6 +11,7 @@
 #include "RenderCommand.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
@@ -18,6 +21,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -56,7 +61,12 @@ void Type(const std::string &field, const QString &text)
     QLineEdit *edit = Edit(field.c_str());
     edit->selectAll();
     edit->del();
-    QTest::keyClicks(edit, text);
+    // Keys can be typed only for ASCII; anything else goes in as an input method would put it.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+    if (ascii)
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text);
 }
 
 void ClickStart()
@@ -65,8 +75,10 @@ void ClickStart()
 }
 
 // Whether the screen shows the raster: raster pixel (x, y) as the k x k block
-// at (k(x + 1), k(y + 1)) of the view's client area, k the scale factor. What
-// is compared is what the window system holds, not a fresh rendering.
+// at k(o + (x, y)) of the view's client area, k the scale factor and o where
+// the image's corner is (1, 1 unless scrolled), wherever the scroll area's
+// viewport shows it. The panel clips the image's last row and column. What is
+// compared is what the window system holds, not a fresh rendering.
 QString ScreenDiffersFromRaster()
 {
     const qreal k = Draw3D->devicePixelRatio();
@@ -78,19 +90,28 @@ QString ScreenDiffersFromRaster()
                             .convertToFormat(QImage::Format_RGB32);
     const TRaster &r = Draw3D->Bitmap;
     const int K = static_cast<int>(k);
-    if (K != k || shot.width() < K * r.Width() || shot.height() < K * r.Height())
+    const QPoint origin = Draw3D->Image->mapTo(Draw3D, QPoint(0, 0));
+    const QWidget *viewport = Draw3D->Scroll->viewport();
+    const QRect visible(viewport->mapTo(Draw3D, QPoint(0, 0)), viewport->size());
+    if (K != k || shot.width() < K * Draw3D->width() || shot.height() < K * Draw3D->height())
         return QString("screen %1 x %2 at scale %3").arg(shot.width()).arg(shot.height()).arg(k);
-    int differing = 0;
+    int differing = 0, compared = 0;
     QString first;
     for (int y = 0; y + 1 < r.Height(); ++y)
         for (int x = 0; x + 1 < r.Width(); ++x) {
+            const QPoint at = origin + QPoint(x, y);
+            if (!visible.contains(at))
+                continue;
+            ++compared;
             const TRgb c = PixelAt(r, x, y);
             const QRgb want = qRgb(c.R, c.G, c.B);
             for (int dy = 0; dy < K; ++dy)
                 for (int dx = 0; dx < K; ++dx)
-                    if (shot.pixel(K * (x + 1) + dx, K * (y + 1) + dy) != want && differing++ == 0)
+                    if (shot.pixel(K * at.x() + dx, K * at.y() + dy) != want && differing++ == 0)
                         first = QString("raster (%1, %2)").arg(x).arg(y);
         }
+    if (compared == 0)
+        return "no raster pixel is in view";
     return differing ? QString("%1 screen pixels differ from the raster, first at %2").arg(differing).arg(first)
                      : QString();
 }
@@ -179,6 +200,52 @@ const TControlRow kControls[] = {
     {"StaticText3", "QLabel", {293, 59, 21, 20}, "y ="},
 };
 
+// What xprop says of a property of a widget's window, in the given format
+// (xprop's own by default); empty off X11.
+QString XProperty(QWidget *w, const QString &property, const QString &format = {})
+{
+    QStringList args = {"-id", QString::number(w->winId()), "-notype"};
+    if (!format.isEmpty())
+        args << "-f" << property << format;
+    QProcess xprop;
+    xprop.start("xprop", args << property);
+    xprop.waitForFinished(10000);
+    return QString::fromLocal8Bit(xprop.readAllStandardOutput());
+}
+
+bool HasIconProperty(QWidget *w)
+{
+    // Width and height first, then the pixels.
+    return XProperty(w, "_NET_WM_ICON", "32c").startsWith("_NET_WM_ICON = 256, 256, ");
+}
+
+bool WindowManagerRuns()
+{
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    xprop.waitForFinished(10000);
+    return xprop.readAllStandardOutput().contains("window id");
+}
+
+// An X server of its own, of the given size, for as long as it lives. Display
+// is empty where none could be started.
+struct TXServer {
+    explicit TXServer(const QString &size)
+    {
+        // Kept as it is when its last client leaves: the resources set stay.
+        Server.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", size + "x24", "-nolisten", "tcp"});
+        if (Server.waitForReadyRead(20000))
+            Display = ":" + QString::fromLatin1(Server.readLine()).trimmed();
+    }
+    ~TXServer()
+    {
+        Server.kill();
+        Server.waitForFinished();
+    }
+    QProcess Server;
+    QString Display;
+};
+
 } // namespace
 
 class GuiTest : public QObject {
@@ -211,15 +278,13 @@ private slots:
         for (const auto &row : kControls) {
             auto *w = Control_Panel->findChild<QWidget *>(row.name);
             QVERIFY2(w, row.name);
-            QCOMPARE(w->metaObject()->className(), row.className);
+            QVERIFY2(w->inherits(row.className), row.name);
             QCOMPARE(w->property("text").toString(), QString(row.text));
-            if (qobject_cast<QLabel *>(w)) {
-                // A label keeps its place and height and grows only to fit its text.
-                QCOMPARE(w->pos(), row.geometry.topLeft());
-                QCOMPARE(w->height(), row.geometry.height());
-                QCOMPARE(w->width(), std::max(row.geometry.width(), w->sizeHint().width()));
-            } else {
-                QCOMPARE(w->geometry(), row.geometry);
+            QCOMPARE(w->geometry(), row.geometry);
+            // Whatever face stands in for the form's, a label's text fits its place.
+            if (auto *label = qobject_cast<QLabel *>(w)) {
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), row.name);
+                QVERIFY2(label->fontMetrics().height() <= label->height(), row.name);
             }
         }
     }
@@ -233,11 +298,15 @@ private slots:
 
     void fontsAndTabOrder()
     {
+        // The labels' size is the form's 15 pixels, or less where a wider face
+        // stands in for the form's, the same for all.
+        const int labelSize = Control_Panel->findChild<QLabel *>("StaticText1")->font().pixelSize();
+        QVERIFY(labelSize >= 8 && labelSize <= 15);
         for (QWidget *w : Control_Panel->findChildren<QWidget *>()) {
             if (!qobject_cast<QLabel *>(w) && !qobject_cast<QLineEdit *>(w) && !qobject_cast<QPushButton *>(w))
                 continue;
             QCOMPARE(w->font().family(), QString("MS Sans Serif"));
-            QCOMPARE(w->font().pixelSize(), qobject_cast<QLabel *>(w) ? 15 : 10);
+            QCOMPARE(w->font().pixelSize(), qobject_cast<QLabel *>(w) ? labelSize : 10);
         }
         QStringList order;
         QWidget *w = Button("Start_Button");
@@ -497,24 +566,300 @@ private slots:
         QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(texts)->Bitmap));
     }
 
-    // The desktop's scale, made whole; each raster pixel an exact k x k block.
-    void scaleFactorIsWholeAndThePictureCrisp_data()
+    // A window smaller than the picture scrolls it, in each direction apart;
+    // scrolled to the end it shows the last raster pixels the panel lets show.
+    void viewScrollsWhenSmallerThanThePicture_data()
     {
-        QTest::addColumn<QString>("factor");
-        QTest::addColumn<int>("ratio");
-        QTest::newRow("2") << "2" << 2;
-        QTest::newRow("1.5 rounds up") << "1.5" << 2;
-        QTest::newRow("1.25 rounds down") << "1.25" << 1;
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("across");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("300 x 250") << QSize(300, 250) << true << true;
+        QTest::newRow("600 x 500") << QSize(600, 500) << false << false;
+        QTest::newRow("800 x 700") << QSize(800, 700) << false << false;
+        QTest::newRow("800 x 300") << QSize(800, 300) << false << true;
+        QTest::newRow("300 x 700") << QSize(300, 700) << true << false;
     }
 
-    void scaleFactorIsWholeAndThePictureCrisp()
+    void viewScrollsWhenSmallerThanThePicture()
     {
+        QFETCH(QSize, size);
+        QFETCH(bool, across);
+        QFETCH(bool, down);
+        ClickStart();
+        Draw3D->resize(size);
+        QTRY_COMPARE(Draw3D->Scroll->size(), size);
+        QScrollBar *h = Draw3D->Scroll->horizontalScrollBar();
+        QScrollBar *v = Draw3D->Scroll->verticalScrollBar();
+        // The bars are shown or hidden once the event loop has run.
+        QTRY_COMPARE(h->isVisible(), across);
+        QTRY_COMPARE(v->isVisible(), down);
+        h->setValue(h->maximum());
+        v->setValue(v->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(Draw3D->Panel->size(), QSize(600, 500));
+        QCOMPARE(Draw3D->Image->geometry(), QRect(1, 1, 600, 500));
+        QCOMPARE(Draw3D->Bitmap.Width(), 600);
+        if (across || down) {
+            // The panel's far corner is at the viewport's far corner.
+            const QWidget *viewport = Draw3D->Scroll->viewport();
+            QCOMPARE(Draw3D->Panel->mapTo(viewport, QPoint(599, 499)),
+                     QPoint(across ? viewport->width() - 1 : 599, down ? viewport->height() - 1 : 499));
+        }
+        QTRY_COMPARE(ScreenDiffersFromRaster(), QString());
+    }
+
+    // A paste keeps the pasted text up to its first line break; what is kept
+    // is read as typed.
+    void pasteKeepsTheFirstLine_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("middle");
+        QTest::newRow("LF") << "2.5\n" << "2.5" << false;
+        QTest::newRow("CR LF") << "2.5\r\n" << "2.5" << false;
+        QTest::newRow("two lines") << "2.5\n7" << "2.5" << false;
+        QTest::newRow("tab: no line break") << "2.5\t" << "2.5\t" << false;
+        QTest::newRow("middle button, LF") << "2.5\n" << "2.5" << true;
+    }
+
+    void pasteKeepsTheFirstLine()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QFETCH(bool, middle);
+        QLineEdit *edit = Edit("EditX2");
+        edit->setFocus();
+        edit->selectAll();
+        edit->del();
+        if (middle) {
+            if (!QApplication::clipboard()->supportsSelection())
+                QSKIP("no selection clipboard on this platform");
+            QApplication::clipboard()->setText(pasted, QClipboard::Selection);
+            QTRY_COMPARE(QApplication::clipboard()->text(QClipboard::Selection), pasted);
+            QTest::mouseClick(edit, Qt::MiddleButton);
+        } else {
+            QApplication::clipboard()->setText(pasted);
+            QTRY_COMPARE(QApplication::clipboard()->text(), pasted);
+            QTest::keySequence(edit, QKeySequence::Paste);
+        }
+        QCOMPARE(edit->text(), kept);
+        ClickStart();
+        const auto texts = Control_Panel->EntryTexts();
+        QCOMPARE(QString::fromStdString(texts[7]), kept);
+        QCOMPARE(Draw3D->ScaleX2, ReadEntry(kept.toStdString()));
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(texts)->Bitmap));
+    }
+
+    // A text that is not a number as written tints its field and says in the
+    // tooltip what Start will store; nothing about what is read changes.
+    void textsThatAreNotNumbersAreHinted_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hint"); // empty: not tinted
+        QTest::newRow("trailing blank") << "2.5 " << "read as 25";
+        QTest::newRow("comma") << "1,5" << "read as 1";
+        QTest::newRow("Unicode minus") << QString::fromUtf8("\u22122.5") << "read as 0";
+        QTest::newRow("empty") << "" << "read as 0";
+        QTest::newRow("exponent") << "1e5" << "";
+        QTest::newRow("default") << "-0.6" << "";
+    }
+
+    void textsThatAreNotNumbersAreHinted()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, hint);
+        for (const char *name : kEntryNames) {
+            QVERIFY2(!Edit(name)->toolTip().contains("read as"), name);
+            QVERIFY2(Edit(name)->palette().color(QPalette::Base) != TEdit::HintColor(), name);
+        }
+        Type("EditY2", text);
+        QLineEdit *edit = Edit("EditY2");
+        QCOMPARE(edit->palette().color(QPalette::Base) == TEdit::HintColor(), !hint.isEmpty());
+        if (hint.isEmpty())
+            QVERIFY2(!edit->toolTip().contains("read as"), qPrintable(edit->toolTip()));
+        else
+            QVERIFY2(edit->toolTip().contains(hint.toHtmlEscaped()), qPrintable(edit->toolTip()));
+        // The field is tinted on screen, not only in its palette.
+        const QImage shot = edit->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(edit->width() - 4, edit->height() / 2)) == TEdit::HintColor(), !hint.isEmpty());
+        ClickStart();
+        QCOMPARE(Draw3D->ScaleY2, ReadEntry(text.toStdString()));
+        if (!hint.isEmpty())
+            QCOMPARE("read as " + QString::fromStdString(ShortestEntryText(Draw3D->ScaleY2)), hint);
+    }
+
+    // A screen reader hears what each field is, and what the picture shows.
+    void fieldsAndThePictureHaveAccessibleNames()
+    {
+        const QStringList expected = {"Projection i', horizontal", "Projection i', vertical",
+                                      "Projection j', horizontal", "Projection j', vertical",
+                                      "Projection k', horizontal", "Projection k', vertical",
+                                      "Scale x, left edge",        "Scale x, right edge",
+                                      "Scale y, bottom edge",      "Scale y, top edge",
+                                      "Surface Boundary x, from",  "Surface Boundary x, to",
+                                      "Surface Boundary y, from",  "Surface Boundary y, to"};
+        for (int i = 0; i < kEntryCount; ++i) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(Edit(kEntryNames[i]));
+            QCOMPARE(a->text(QAccessible::Name), expected[i]);
+            QVERIFY(!a->text(QAccessible::Description).isEmpty());
+        }
+        const QList<QPair<const char *, const char *>> buddies = {
+            {"StaticText11", "EditI1"}, {"StaticText12", "EditJ1"}, {"StaticText13", "EditK1"},
+            {"StaticText15", "EditX1"}, {"StaticText16", "EditY1"}, {"StaticText2", "EditBoundX1"},
+            {"StaticText3", "EditBoundY1"}};
+        for (const auto &[label, field] : buddies)
+            QCOMPARE(Control_Panel->findChild<QLabel *>(label)->buddy(), Edit(field));
+        QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(Draw3D->Image);
+        QCOMPARE(picture->role(), QAccessible::Graphic);
+        QCOMPARE(picture->text(QAccessible::Name), QString("Surface picture"));
+        QVERIFY(picture->text(QAccessible::Description).contains("wire mesh"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(Control_Panel)->text(QAccessible::Name), QString("Control Panel"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(Draw3D)->text(QAccessible::Name),
+                 QString("Function of two Variables"));
+    }
+
+    // A long text shows its start once the focus moves on, and the whole of it
+    // in the tooltip.
+    void longTextShowsItsStartWhenTheFocusMovesOn()
+    {
+        TEdit *edit = Control_Panel->findChild<TEdit *>("EditI1");
+        Control_Panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Control_Panel));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "-12345.678");
+        QVERIFY(!edit->TextFits());
+        QCOMPARE(edit->cursorPosition(), 10);
+        Edit("EditI2")->setFocus();
+        QCOMPARE(edit->cursorPosition(), 0);
+        QVERIFY2(edit->toolTip().contains("-12345.678"), qPrintable(edit->toolTip()));
+        Type("EditI1", "-0.6");
+        QVERIFY(edit->TextFits());
+        QCOMPARE(edit->toolTip(), QString());
+    }
+
+    // A Start shows a minimised view again and raises it; the panel keeps the
+    // keyboard.
+    void startBringsUpAMinimisedView()
+    {
+        ClickStart();
+        const bool managed = QGuiApplication::platformName() == "xcb" && WindowManagerRuns();
+        Draw3D->showMinimized();
+        if (managed)
+            QTRY_VERIFY(!Draw3D->windowHandle()->isExposed());
+        if (managed) {
+            Control_Panel->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), Control_Panel);
+        }
+        Button("Start_Button")->setFocus();
+        ClickStart();
+        QVERIFY(!(Draw3D->windowState() & Qt::WindowMinimized));
+        QVERIFY(Draw3D->isVisible());
+        if (managed) {
+            QTRY_VERIFY(Draw3D->windowHandle()->isExposed());
+            QTRY_COMPARE(ScreenDiffersFromRaster(), QString());
+            QTest::qWait(200);
+            QCOMPARE(QApplication::activeWindow(), Control_Panel);
+        }
+        QCOMPARE(Control_Panel->focusWidget(), Button("Start_Button"));
+    }
+
+    // The windows and the error box carry the program's icon; the box belongs
+    // to the panel.
+    void windowsCarryTheIconAndTheBoxBelongsToThePanel()
+    {
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QCOMPARE(QApplication::windowIcon().availableSizes().value(0), QSize(kIconSize, kIconSize));
+        const bool x11 = QGuiApplication::platformName() == "xcb";
+        if (x11) {
+            QVERIFY(HasIconProperty(Control_Panel));
+            QVERIFY(HasIconProperty(Draw3D));
+        }
+        bool seen = false;
+        SetErrorBoxSink([&](QMessageBox &box) {
+            seen = true;
+            QCOMPARE(box.parentWidget(), Control_Panel);
+            QVERIFY(box.windowFlags() & Qt::Dialog);
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            if (x11) {
+                QVERIFY(HasIconProperty(&box));
+                QCOMPARE(XProperty(&box, "WM_TRANSIENT_FOR").contains(
+                             QString("window id # 0x%1").arg(Control_Panel->winId(), 0, 16)),
+                         true);
+            }
+            box.hide();
+        });
+        Type("EditX2", "-4.5");
+        ClickStart();
+        SetErrorBoxSink({});
+        QVERIFY(seen);
+    }
+
+    // The desktop's scale, made whole and then lowered until both windows fit
+    // the screen; each raster pixel an exact k x k block. Each row on an X
+    // server of its own, of the row's size.
+    void scaleIsWholeFitsTheScreenAndThePictureCrisp_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("dpi");
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("2048 x 1600, 2") << "2048x1600" << "2" << "" << 2;
+        QTest::newRow("2048 x 1600, 1.5 rounds up") << "2048x1600" << "1.5" << "" << 2;
+        QTest::newRow("2048 x 1600, 1.25 rounds down") << "2048x1600" << "1.25" << "" << 1;
+        QTest::newRow("1920 x 1080, 1.5 does not fit at 2") << "1920x1080" << "1.5" << "" << 1;
+        QTest::newRow("1920 x 1080, 144 dpi") << "1920x1080" << "" << "144" << 1;
+        QTest::newRow("1920 x 1080, 192 dpi and 2") << "1920x1080" << "2" << "192" << 1;
+        QTest::newRow("3840 x 2160, 1.5") << "3840x2160" << "1.5" << "" << 2;
+        QTest::newRow("3840 x 2160, 2") << "3840x2160" << "2" << "" << 2;
+        QTest::newRow("3840 x 2160, 192 dpi") << "3840x2160" << "" << "192" << 2;
+        QTest::newRow("2400 x 2000, 2") << "2400x2000" << "2" << "" << 2;
+    }
+
+    void scaleIsWholeFitsTheScreenAndThePictureCrisp()
+    {
+        QFETCH(QString, screen);
         QFETCH(QString, factor);
+        QFETCH(QString, dpi);
         QFETCH(int, ratio);
-        const auto [status, out] = RunChild("scaled", {{"QT_SCALE_FACTOR", factor}});
+        TXServer x(screen);
+        if (x.Display.isEmpty())
+            QSKIP("needs Xvfb");
+        if (!dpi.isEmpty())
+            QCOMPARE(QProcess::execute("xprop", {"-display", x.Display, "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                                                 "RESOURCE_MANAGER", "Xft.dpi:\t" + dpi + "\n"}),
+                     0);
+        const auto [status, out] = RunChild("scaled", {{"DISPLAY", x.Display},
+                                                       {"QT_QPA_PLATFORM", "xcb"},
+                                                       {"WAYLAND_DISPLAY", ""},
+                                                       {"QT_SCALE_FACTOR", factor}});
         QCOMPARE(status, 0);
         QVERIFY2(out.contains(QString("ratio %1\n").arg(ratio)), qPrintable(out));
         QVERIFY2(out.contains("screen shows the raster\n"), qPrintable(out));
+    }
+
+    void fittingScaleRule_data()
+    {
+        QTest::addColumn<int>("factor");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("1920 x 1080 at 2") << 2 << QRect(0, 0, 1920, 1080) << 1;
+        QTest::newRow("1920 x 1080 at 3") << 3 << QRect(0, 0, 1920, 1080) << 1;
+        QTest::newRow("3840 x 2160 at 2") << 2 << QRect(0, 0, 3840, 2160) << 2;
+        QTest::newRow("3840 x 2160 at 4") << 4 << QRect(0, 0, 3840, 2160) << 3;
+        QTest::newRow("2400 x 2000 at 2") << 2 << QRect(0, 0, 2400, 2000) << 2;
+        QTest::newRow("a task bar takes the bottom") << 2 << QRect(0, 0, 2400, 1380) << 1;
+        QTest::newRow("small screen at 1") << 1 << QRect(0, 0, 640, 480) << 1;
+        QTest::newRow("no factor") << 0 << QRect(0, 0, 1920, 1080) << 1;
+    }
+
+    void fittingScaleRule()
+    {
+        QFETCH(int, factor);
+        QFETCH(QRect, available);
+        QFETCH(int, scale);
+        QCOMPARE(FittingScale(factor, available), scale);
     }
 
     void startUpChoices_data()
@@ -598,6 +943,36 @@ private slots:
         QCOMPARE(program.readAllStandardOutput(), QByteArray());
     }
 
+    // --help and --version are answered on standard output without a window:
+    // here without any display to open one on.
+    void helpAndVersionNeedNoWindow_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("version") << "--version" << QString::fromStdString(VersionText("graph3d"));
+        QTest::newRow("help") << "--help" << "usage: graph3d [--help | --version]\n";
+        QTest::newRow("help, short") << "-h" << "usage: graph3d [--help | --version]\n";
+    }
+
+    void helpAndVersionNeedNoWindow()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, said);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"})
+            env.remove(name);
+        program.setProcessEnvironment(env);
+        program.start(GRAPH3D_PROGRAM, {"-x", argument});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        QVERIFY2(out.startsWith(said), qPrintable(out));
+        QVERIFY2(argument == "--version" || out.contains("man graph3d"), qPrintable(out));
+        QCOMPARE(program.readAllStandardError(), QByteArray());
+    }
+
 private:
     // Draws the default picture, hides the view if asked, types the edits and
     // presses Start again; returns what the error boxes showed, and the first
@@ -664,8 +1039,8 @@ private:
 // start-up of its own. It tells what happened on standard output.
 static int ChildMain(int argc, char **argv, const std::string &mode)
 {
-    PrepareEnvironment();
-    QApplication app(argc, argv);
+    const auto application = CreateApplication(argc, argv);
+    QApplication &app = *application;
     if (mode == "platform") {
         std::cout << "platform " << QGuiApplication::platformName().toStdString() << std::endl;
         return 0;
@@ -720,9 +1095,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
         return ChildMain(1, argv, argv[2]);
-    PrepareEnvironment();
+    const auto app = CreateApplication(argc, argv);
     gPreviousHandler = qInstallMessageHandler(WatchMessages);
-    QApplication app(argc, argv);
     GuiTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "Identity.h"
 #include "ImageFile.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <ostream>
 #include <string_view>
 #include <vector>
-
-const char *const kVersion = GRAPH3D_VERSION;
 
 namespace {
 
@@ -155,7 +154,7 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
         return 0;
     }
     if (args.Version) {
-        out << "graph3d-render " << kVersion << "\nextended arithmetic: " << kExtendedBackend << '\n';
+        out << VersionText("graph3d-render");
         return 0;
     }
     TEntryTexts texts = DefaultEntryTexts();

@@ -10,9 +10,6 @@
 std::string StartReportJson(const TStartOutcome &outcome, const TRunRecord &record, const TDrawing3D &drawing,
                             const TBounds &bounds);
 
-// The version of graph3d, as its build names it.
-extern const char *const kVersion;
-
 // The whole command: the picture or the report goes to out for the file name
 // "-", messages to err. Returns the exit status (0 drawn, 1 the Start failed,
 // 2 wrong usage or an unwritable file).

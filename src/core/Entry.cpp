@@ -4,6 +4,8 @@
 #include "Decimal.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 
@@ -42,7 +44,7 @@ TExtended Scale(TExtended M, long long k)
 
 } // namespace
 
-TExtended ConvertText(std::string_view s)
+TTextReading ReadText(std::string_view s)
 {
     const std::size_t n = s.size();
     std::size_t i = 0;
@@ -55,13 +57,16 @@ TExtended ConvertText(std::string_view s)
     }
     TExtended M(0.0);
     long long fractionDigits = 0;
+    const std::size_t digitsFrom = i;
     while (i < n && IsDigit(s[i]))
         M = M * TExtended(10.0) + TExtended(s[i++] - '0');
+    bool anyDigit = i != digitsFrom;
     if (i < n && s[i] == '.') {
         ++i;
         while (i < n && IsDigit(s[i])) {
             M = M * TExtended(10.0) + TExtended(s[i++] - '0');
             ++fractionDigits;
+            anyDigit = true;
         }
     }
     long long exponent = 0;
@@ -73,7 +78,7 @@ TExtended ConvertText(std::string_view s)
             ++i;
         }
         if (i == n || !IsDigit(s[i]))
-            return M; // an exponent needs a digit
+            return {M, false}; // an exponent needs a digit
         while (i < n && IsDigit(s[i])) {
             // Saturate: past a billion only the sign of the net exponent matters.
             if (exponent < 1'000'000'000)
@@ -84,7 +89,7 @@ TExtended ConvertText(std::string_view s)
             exponent = -exponent;
     }
     if (i != n)
-        return M; // malformed: the digits read so far, nothing else applied
+        return {M, false}; // malformed: the digits read so far, nothing else applied
 
     const long long k = exponent - fractionDigits;
     TExtended value(0.0);
@@ -92,7 +97,12 @@ TExtended ConvertText(std::string_view s)
         value = TExtended(std::numeric_limits<double>::infinity());
     else if (k > -5120)
         value = Scale(M, k);
-    return negative ? -value : value;
+    return {negative ? -value : value, anyDigit};
+}
+
+TExtended ConvertText(std::string_view text)
+{
+    return ReadText(text).Value;
 }
 
 double RoundReal48(TExtended value)
@@ -122,4 +132,84 @@ double RoundReal48(TExtended value)
         RaiseMathError(kOverflow);
     const double magnitude = std::ldexp(static_cast<double>(m), E);
     return bits.SignExponent >> 15 ? -magnitude : magnitude;
+}
+
+namespace {
+
+// v with `digits` significant decimal digits (correctly rounded by the C
+// library), written plain or with an exponent, whichever is shorter.
+std::string DecimalText(double v, int digits)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, v);
+    // buffer: [-]d[.ddd]e(+|-)xx
+    const std::string_view text(buffer);
+    const std::size_t e = text.find('e');
+    const bool negative = text[0] == '-';
+    std::string significand;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i)
+        if (text[i] != '.')
+            significand += text[i];
+    while (significand.size() > 1 && significand.back() == '0')
+        significand.pop_back();
+    const int exponent = std::atoi(buffer + e + 1);
+    const int count = static_cast<int>(significand.size());
+
+    std::string scientific = significand.substr(0, 1);
+    if (count > 1)
+        scientific += "." + significand.substr(1);
+    if (exponent != 0)
+        scientific += "e" + std::to_string(exponent);
+
+    std::string plain;
+    if (exponent < 0)
+        plain = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + significand;
+    else if (exponent + 1 >= count)
+        plain = significand + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+    else
+        plain = significand.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+                significand.substr(static_cast<std::size_t>(exponent) + 1);
+
+    const std::string &shorter = plain.size() <= scientific.size() ? plain : scientific;
+    return negative ? "-" + shorter : shorter;
+}
+
+bool ReadsBackAs(const std::string &text, double v)
+{
+    try {
+        return ReadEntry(text) == v;
+    } catch (const EMathError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::string ShortestEntryText(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return v == 0 ? "0" : DecimalText(v, 17);
+    for (int digits = 1; digits < 17; ++digits) {
+        std::string text = DecimalText(v, digits);
+        if (ReadsBackAs(text, v))
+            return text;
+    }
+    return DecimalText(v, 17);
+}
+
+std::optional<std::string> EntryHint(std::string_view text)
+{
+    const TTextReading reading = ReadText(text);
+    if (reading.Complete)
+        return std::nullopt;
+    try {
+        return "read as " + ShortestEntryText(RoundReal48(reading.Value));
+    } catch (const EMathError &failure) {
+        return "read as a number too large: Start stops with \"" + BoxText(failure.what()) + "\"";
+    }
+}
+
+std::string_view PastedEntryText(std::string_view pasted)
+{
+    return pasted.substr(0, pasted.find_first_of("\r\n"));
 }

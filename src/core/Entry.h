@@ -3,6 +3,8 @@
 
 #include "Arith.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 // The decimal value of an entry text, in extended precision. Never fails.
@@ -23,6 +25,16 @@
 //   "1.5e3x" -> 15              "0e6000" -> +inf   "1e-40" -> 1e-40
 TExtended ConvertText(std::string_view text);
 
+// ConvertText, and whether the text is a number as written: read to its end,
+// with at least one digit before any exponent.
+//   "2.5" -> 2.5, complete    "-1e5" -> -100000, complete
+//   "2.5 " -> 25, not         "" -> 0, not        "." -> 0, not    "1e" -> 1, not
+struct TTextReading {
+    TExtended Value;
+    bool Complete;
+};
+TTextReading ReadText(std::string_view text);
+
 // Rounds to the 6-byte real format and widens back to double (exactly): the
 // significand is cut to 40 bits, rounding half away from zero; a magnitude
 // below 2^-128 becomes +0, and one of 2^127 or more (infinity included) raises
@@ -36,3 +48,25 @@ inline double ReadEntry(std::string_view text)
 {
     return RoundReal48(ConvertText(text));
 }
+
+// The shortest text that ReadEntry reads back as v: the fewest significant
+// digits, written plain or with an exponent, whichever is shorter (plain on a
+// tie). For a value ReadEntry stored it always exists; any other double gets
+// 17 digits.
+//   25 -> "25"    1000 -> "1e3"    100 -> "100"    -0.5 -> "-0.5"    0.01 -> "0.01"
+//   0.001 -> "1e-3"    0 -> "0"
+//   ReadEntry("-0.6") -> "-0.6"   (not its 40-bit value's 13 digits)
+std::string ShortestEntryText(double v);
+
+// What a field's text tells a user who reads it as a number: nothing when it is
+// one as written (ReadText's Complete), else what Start will store from it.
+//   "2.5 " -> "read as 25"    "1,5" -> "read as 1"    "" -> "read as 0"
+//   "2.5" -> nothing          "1e39" -> nothing (a number, if too large)
+//   "1" + 45 zeros + "x" -> "read as a number too large: Start stops with
+//                            \"Floating point overflow.\""
+std::optional<std::string> EntryHint(std::string_view text);
+
+// What a single-line field keeps of a pasted text: everything before its first
+// line break (CR or LF).
+//   "2.5\n" -> "2.5"    "2.5\r\n7" -> "2.5"    "2.5\t" -> "2.5\t"    "\n2" -> ""
+std::string_view PastedEntryText(std::string_view pasted);
