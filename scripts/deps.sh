@@ -35,8 +35,11 @@ need_packages() {
 RENDER_PACKAGES=(cmake ninja-build g++ zlib1g-dev)
 BUILD_PACKAGES=("${RENDER_PACKAGES[@]}" qt6-base-dev)
 # What the tests need on top: fonts for the offscreen window tests; an X server,
-# a window manager and xprop for the same tests on a desktop (scripts/desktop).
-TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core xvfb openbox x11-utils)
+# a window manager and xprop for the same tests on a desktop (scripts/desktop);
+# a session bus, the accessibility bus and its Python client for the screen
+# reader's view.
+TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core xvfb openbox x11-utils
+               dbus-daemon at-spi2-core python3-pyatspi)
 # What checking the package needs: dpkg-shlibdeps, lintian, AppStream's and the
 # menu entry's validators, man.
 PACKAGE_CHECK_PACKAGES=(dpkg-dev lintian appstream desktop-file-utils man-db)

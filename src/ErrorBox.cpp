@@ -2,10 +2,38 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
 
 namespace {
+
 TErrorBoxSink gSink;
-}
+
+// The error box, belonging to its owner's window (a window manager keeps it
+// with that window, minimised or not) but placed as a box of its own is:
+// centred on the screen, not on the owner.
+class TErrorBox : public QMessageBox {
+public:
+    TErrorBox(const QString &title, const QString &text, QWidget *owner)
+        : QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok), FOwner(owner)
+    {
+        setObjectName("ErrorBox");
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event); // places it, still without an owner
+        // Before the box is mapped: the window manager sees the owner at once.
+        if (FOwner && FOwner->windowHandle())
+            windowHandle()->setTransientParent(FOwner->windowHandle());
+    }
+
+private:
+    QPointer<QWidget> FOwner;
+};
+
+} // namespace
 
 void SetErrorBoxSink(TErrorBoxSink sink)
 {
@@ -15,8 +43,7 @@ void SetErrorBoxSink(TErrorBoxSink sink)
 void ShowErrorBox(const std::string &message, QWidget *owner)
 {
     const QString title = QString::fromStdString(ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
-    QMessageBox box(QMessageBox::Critical, title, QString::fromStdString(BoxText(message)), QMessageBox::Ok, owner);
-    box.setObjectName("ErrorBox");
+    TErrorBox box(title, QString::fromStdString(BoxText(message)), owner);
     if (gSink)
         gSink(box);
     else

@@ -1,27 +1,12 @@
 #include "Image.h"
 
-#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 
-namespace {
-
-// To a screen reader the image is a picture, not an empty pane.
-QAccessibleInterface *ImageAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TImage") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
-    return nullptr;
-}
-
-} // namespace
-
 TImage::TImage(QWidget *parent) : QWidget(parent)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(ImageAccessible), true);
-    (void)factoryInstalled;
     setAccessibleName("Surface picture");
     setAccessibleDescription("The surface z = cos(4x\u00b2 + 2y\u00b2) \u00b7 exp(\u2212(x\u00b2 + y\u00b2)) as a "
                              "wire mesh under the projection of the control panel: red curves along y, then green "

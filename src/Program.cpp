@@ -4,6 +4,7 @@
 #include "ControlPanel.h"
 #include "Identity.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QByteArray>
 #include <QIcon>
@@ -84,8 +85,28 @@ void PrepareEnvironment()
     }
 }
 
+namespace {
+
+// What a screen reader is told a widget is, where Qt's own guess for a plain
+// widget does not fit: the two windows are windows, the image a picture.
+QAccessibleInterface *AccessibleRole(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (className == QLatin1String("TImage"))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    if (className == QLatin1String("TControl_Panel") || className == QLatin1String("TDraw3D"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 void StartProgram()
 {
+    static const bool rolesInstalled = (QAccessible::installFactory(AccessibleRole), true);
+    (void)rolesInstalled;
     SetFloatingPointMode();
     // Closing the control panel only hides it; the view window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -713,9 +713,11 @@ private slots:
         QCOMPARE(picture->role(), QAccessible::Graphic);
         QCOMPARE(picture->text(QAccessible::Name), QString("Surface picture"));
         QVERIFY(picture->text(QAccessible::Description).contains("wire mesh"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(Control_Panel)->text(QAccessible::Name), QString("Control Panel"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(Draw3D)->text(QAccessible::Name),
-                 QString("Function of two Variables"));
+        for (QWidget *window : {static_cast<QWidget *>(Control_Panel), static_cast<QWidget *>(Draw3D)}) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(window);
+            QCOMPARE(a->role(), QAccessible::Window);
+            QCOMPARE(a->text(QAccessible::Name), window->windowTitle());
+        }
     }
 
     // A long text shows its start once the focus moves on, and the whole of it
@@ -778,10 +780,13 @@ private slots:
         bool seen = false;
         SetErrorBoxSink([&](QMessageBox &box) {
             seen = true;
-            QCOMPARE(box.parentWidget(), Control_Panel);
             QVERIFY(box.windowFlags() & Qt::Dialog);
             box.show();
             QVERIFY(QTest::qWaitForWindowExposed(&box));
+            QCOMPARE(box.windowHandle()->transientParent(), Control_Panel->windowHandle());
+            // Where a box of its own goes: the middle of the screen, not of the panel.
+            const QPoint middle = box.screen()->availableGeometry().center();
+            QTRY_VERIFY2(box.frameGeometry().contains(middle), qPrintable(QString("box at %1, %2").arg(box.x()).arg(box.y())));
             if (x11) {
                 QVERIFY(HasIconProperty(&box));
                 QCOMPARE(XProperty(&box, "WM_TRANSIENT_FOR").contains(
