@@ -4,6 +4,8 @@
 #include "Start.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -94,6 +97,91 @@ TEST(ImageFile, TheMeshIsAPaletteOfThreeColours)
     QList<QRgb> colours = image.colorTable();
     std::sort(colours.begin(), colours.end());
     EXPECT_EQ(colours, QList<QRgb>({qRgb(0, 180, 0), qRgb(200, 0, 0), qRgb(255, 255, 255)}));
+}
+
+TEST(ImageFile, SvgPathsFollowTheSegments)
+{
+    std::ostringstream out;
+    WriteSvgTo(out, 8, 6,
+               {{{1, 2}, {3, 2}, 255, 0, 0}, {{3, 2}, {3, 4}, 255, 0, 0}, {{0, 0}, {0, 0}, 255, 0, 0},
+                {{0, 0}, {7, 5}, 0, 200, 0}});
+    const std::string svg = out.str();
+    EXPECT_NE(svg.find("width=\"8\" height=\"6\" viewBox=\"0 0 8 6\""), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<rect width=\"8\" height=\"6\" fill=\"#ffffff\"/>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<path stroke=\"#ff0000\" d=\"M1.5 2.5L3.5 2.5L3.5 4.5M0.5 0.5L0.5 0.5\"/>\n"
+                       "<path stroke=\"#00c800\" d=\"M0.5 0.5L7.5 5.5\"/>"),
+              std::string::npos)
+        << svg;
+}
+
+// A Start's segments as SVG, drawn by a real SVG renderer at the raster's size:
+// every lit raster pixel lies within one pixel of a drawn one, and the reverse.
+TEST(ImageFile, SvgDrawnByARendererMatchesTheRaster)
+{
+    const QString renderer = QStandardPaths::findExecutable("rsvg-convert");
+    if (renderer.isEmpty())
+        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    struct TSvgCase {
+        const char *name;
+        TEntryTexts texts;
+    };
+    TEntryTexts mirrored = DefaultEntryTexts();
+    mirrored[6] = "4.5";
+    mirrored[7] = "-4.5";
+    TEntryTexts failing = DefaultEntryTexts(); // the z axis so long that a red curve leaves the 32-bit range
+    for (const auto &[i, t] : {std::pair{1, "0"}, {5, "1e30"}, {10, "-10"}, {11, "10"}, {12, "-10"}, {13, "10"}})
+        failing[static_cast<std::size_t>(i)] = t;
+    TEntryTexts magnified = DefaultEntryTexts(); // a corner of the mesh, seen close: long lines
+    for (const auto &[i, t] : {std::pair{6, "1.9"}, {7, "2.1"}, {8, "-0.1"}, {9, "0.1"}})
+        magnified[static_cast<std::size_t>(i)] = t;
+    const TSvgCase cases[] = {{"default", DefaultEntryTexts()},
+                              {"mirrored Scale", mirrored},
+                              {"failing mid-run", failing},
+                              {"magnified", magnified}};
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        const auto d = std::make_unique<TDrawing3D>();
+        std::vector<TDrawnSegment> segments;
+        d->Segments = &segments;
+        TBounds b;
+        PrepareFreshView(*d);
+        const TStartOutcome outcome = PerformStart(c.texts, *d, b);
+        EXPECT_EQ(outcome.Error.has_value(), std::string(c.name) == "failing mid-run") << c.name;
+        ASSERT_FALSE(segments.empty()) << c.name;
+        const std::string svg = dir.filePath("mesh.svg").toStdString();
+        const QString png = dir.filePath("mesh.png");
+        std::string error;
+        ASSERT_TRUE(WriteImage({d->Bitmap, &segments}, svg, TImageFormat::Svg, error)) << error;
+        ASSERT_EQ(QProcess::execute(renderer, {"-w", "600", "-h", "500", "-b", "white", "-o", png,
+                                              QString::fromStdString(svg)}),
+                  0)
+            << c.name;
+        const QImage drawn = QImage(png).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(drawn.size(), QSize(600, 500)) << c.name;
+        // Drawn: a quarter of the pixel covered or more.
+        const auto isDrawn = [&](int x, int y) {
+            const QRgb p = drawn.pixel(x, y);
+            return std::min({qRed(p), qGreen(p), qBlue(p)}) < 192;
+        };
+        const auto isLit = [&](int x, int y) { return !(PixelAt(d->Bitmap, x, y) == kWhite); };
+        const auto nearby = [](int x, int y, const auto &test) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (x + dx >= 0 && x + dx < 600 && y + dy >= 0 && y + dy < 500 && test(x + dx, y + dy))
+                        return true;
+            return false;
+        };
+        int lit = 0, unmatchedLit = 0, unmatchedDrawn = 0;
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 600; ++x) {
+                lit += isLit(x, y);
+                unmatchedLit += isLit(x, y) && !nearby(x, y, isDrawn);
+                unmatchedDrawn += isDrawn(x, y) && !nearby(x, y, isLit);
+            }
+        EXPECT_GT(lit, 1000) << c.name;
+        EXPECT_EQ(unmatchedLit, 0) << c.name << ": lit raster pixels with nothing drawn near";
+        EXPECT_EQ(unmatchedDrawn, 0) << c.name << ": drawn pixels with no lit raster pixel near";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -184,7 +189,7 @@ TEST_F(RenderTest, WrongUsage)
         {{"-o", "picture.gif"}, "cannot tell the picture format"},
         {{"-o", "picture"}, "cannot tell the picture format"},
         {{"--format", "gif"}, "unknown picture format gif"},
-        {{"--format"}, "--format needs png, ppm or bmp"},
+        {{"--format"}, "--format needs png, ppm, bmp or svg"},
         {{"-o", "-", "--json", "-"}, "cannot both go to standard output"},
     };
     for (const auto &r : rows) {
@@ -194,7 +199,100 @@ TEST_F(RenderTest, WrongUsage)
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one line: " << said;
     }
     EXPECT_EQ(Run({"-o", Path("no/such/dir/x.png")}), 2);
-    EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("cannot write " + Path("no/such/dir/x.png") + ": No such file or directory"),
+              std::string::npos)
+        << err.str();
+}
+
+// Every write error names its reason; a device is written directly.
+TEST_F(RenderTest, WriteErrorsSayWhy)
+{
+    EXPECT_EQ(Run({"-o", Path("a.png"), "--json", "/dev/full"}), 2);
+    EXPECT_EQ(err.str(), "graph3d-render: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(Run({"-o", "/dev/full", "--format", "ppm"}), 2);
+    EXPECT_EQ(err.str(), "graph3d-render: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(Run({"-o", "/dev/null", "--format", "png", "--json", "/dev/null"}), 0) << err.str();
+}
+
+// A file is replaced whole or not at all: a write that runs out of room (here
+// the process's file size limit, as a full disk would) leaves the old file as
+// it was, and no partial file beside it.
+TEST_F(RenderTest, AFailedWriteKeepsTheOldFile)
+{
+    for (const char *name : {"old.ppm", "old.svg", "report.json"}) {
+        const std::string old = "the picture made last week";
+        std::ofstream(Path(name), std::ios::binary) << old;
+        const bool report = std::string_view(name).ends_with(".json");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit limit{1000, 1000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+            // The limit binds regular files only: the picture goes to a device.
+            const int status = report ? Run({"-o", "/dev/null", "--format", "png", "--json", Path(name)})
+                                      : Run({"-o", Path(name)});
+            std::fputs(err.str().c_str(), stderr);
+            ::_exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << name;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << name;
+        EXPECT_EQ(ReadFile(Path(name)), old) << name;
+        std::vector<std::string> left;
+        for (const auto &entry : fs::directory_iterator(dir))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        const std::vector<std::string> expected =
+            report ? std::vector<std::string>{"old.ppm", "old.svg", "report.json"}
+                   : (std::string(name) == "old.ppm" ? std::vector<std::string>{"old.ppm"}
+                                                     : std::vector<std::string>{"old.ppm", "old.svg"});
+        EXPECT_EQ(left, expected) << name;
+    }
+}
+
+// On a real file system that is full: a small tmpfs, where it can be mounted.
+TEST_F(RenderTest, AFullFileSystemKeepsTheOldFile)
+{
+    const std::string mount = Path("small");
+    fs::create_directories(mount);
+    if (std::system(("mount -t tmpfs -o size=64k graph3d-test " + mount + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    const std::string target = mount + "/mesh.ppm";
+    const std::string old(20000, 'x');
+    std::ofstream(target, std::ios::binary) << old;
+    EXPECT_EQ(Run({"-o", target}), 2);
+    EXPECT_EQ(err.str(), "graph3d-render: cannot write " + target + ": No space left on device\n");
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mount), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::system(("umount " + mount).c_str()), 0);
+}
+
+// A link is written through: the file it names gets the picture, the link stays.
+TEST_F(RenderTest, WritesThroughALink)
+{
+    ASSERT_EQ(Run({"-o", Path("real.ppm")}), 0);
+    std::ofstream(Path("real.ppm")) << "old";
+    fs::create_symlink(Path("real.ppm"), Path("link.ppm"));
+    ASSERT_EQ(Run({"-o", Path("link.ppm")}), 0) << err.str();
+    EXPECT_TRUE(fs::is_symlink(Path("link.ppm")));
+    EXPECT_EQ(ReadFile(Path("real.ppm")).substr(0, 2), "P6");
+}
+
+TEST_F(RenderTest, SvgOfTheSegmentsDrawn)
+{
+    ASSERT_EQ(Run({"-o", Path("m.svg")}), 0) << err.str();
+    ASSERT_EQ(Run({"-o", Path("n"), "--format", "svg"}), 0) << err.str();
+    const std::string svg = ReadFile(Path("m.svg"));
+    EXPECT_EQ(svg, ReadFile(Path("n")));
+    EXPECT_EQ(svg.substr(0, 5), "<?xml");
+    EXPECT_NE(svg.find("width=\"600\" height=\"500\""), std::string::npos);
+    // Red first, then green; one path for each.
+    const auto red = svg.find("stroke=\"#c80000\""), green = svg.find("stroke=\"#00b400\"");
+    ASSERT_NE(red, std::string::npos);
+    ASSERT_NE(green, std::string::npos);
+    EXPECT_LT(red, green);
+    EXPECT_EQ(svg.rfind("<path"), green - 6);
 }
 
 TEST_F(RenderTest, HelpAndVersion)

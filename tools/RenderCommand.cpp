@@ -21,7 +21,8 @@ constexpr const char *kUsage =
     "EditBoundY2); without them, the fields' defaults. Texts may begin with '-'; every argument\n"
     "after '--' is a text.\n"
     "  -o FILE          the picture file; - writes the picture to standard output\n"
-    "  --format FORMAT  png, ppm or bmp; by default what FILE's extension says, png for -\n"
+    "  --format FORMAT  png, ppm, bmp or svg (the drawn segments as a vector drawing); by\n"
+    "                   default what FILE's extension says, png for -\n"
     "  --json REPORT    also write an account of the Start as JSON\n"
     "  --version        the version, and which extended arithmetic the build uses\n"
     "  -h, --help       this text\n"
@@ -80,14 +81,14 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
             args.Version = true;
         } else if (!textsOnly && (a == "-o" || a == "--json" || a == "--format")) {
             if (i + 1 == argc)
-                return std::string(a) + (a == "--format" ? " needs png, ppm or bmp" : " needs a file name");
+                return std::string(a) + (a == "--format" ? " needs png, ppm, bmp or svg" : " needs a file name");
             const std::string value = argv[++i];
             if (a == "-o") {
                 args.Output = value;
             } else if (a == "--json") {
                 args.Report = value;
             } else if (!(args.Format = ImageFormatNamed(value))) {
-                return "unknown picture format " + value + " (use png, ppm or bmp)";
+                return "unknown picture format " + value + " (use png, ppm, bmp or svg)";
             }
         } else if (!textsOnly && a.size() > 2 && a.substr(0, 2) == "--") {
             return "unknown option " + std::string(a) + " (put texts that begin with -- after --)";
@@ -100,7 +101,7 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
     if (!args.Format)
         args.Format = args.Output == "-" ? TImageFormat::Png : ImageFormatFor(args.Output);
     if (!args.Format)
-        return "cannot tell the picture format of " + args.Output + " (use .png, .ppm or .bmp, or --format)";
+        return "cannot tell the picture format of " + args.Output + " (use .png, .ppm, .bmp or .svg, or --format)";
     if (args.Output == "-" && args.Report == "-")
         return "the picture and the report cannot both go to standard output";
     return std::nullopt;
@@ -165,6 +166,10 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
     const auto fresh = std::make_unique_for_overwrite<TDrawing3D>();
     TDrawing3D &drawing = *fresh;
     TBounds bounds;
+    // A vector drawing is made of the segments as they are drawn.
+    std::vector<TDrawnSegment> segments;
+    if (*args.Format == TImageFormat::Svg)
+        drawing.Segments = &segments;
     PrepareFreshView(drawing);
     TRunRecord record;
     const TStartOutcome outcome = PerformStart(texts, drawing, bounds, {}, &record);
@@ -176,10 +181,10 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
     if (!outcome.Error || std::string_view(outcome.Stage) != "read") {
         std::string problem;
         if (args.Output == "-") {
-            if (!WriteImageTo(out, drawing.Bitmap, *args.Format))
+            if (!WriteImageTo(out, {drawing.Bitmap, &segments}, *args.Format))
                 problem = "cannot write the picture to standard output";
         } else {
-            WriteImage(drawing.Bitmap, args.Output, *args.Format, problem);
+            WriteImage({drawing.Bitmap, &segments}, args.Output, *args.Format, problem);
         }
         if (!problem.empty()) {
             err << "graph3d-render: " << problem << '\n';
@@ -189,10 +194,11 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
     if (args.Report == "-") {
         out << StartReportJson(outcome, record, drawing, bounds) << std::flush;
     } else if (!args.Report.empty()) {
-        std::ofstream report(args.Report, std::ios::binary);
-        report << StartReportJson(outcome, record, drawing, bounds);
-        if (!report.flush()) {
-            err << "graph3d-render: cannot write " << args.Report << '\n';
+        const std::string report = StartReportJson(outcome, record, drawing, bounds);
+        std::string problem;
+        if (!WriteFileWhole(args.Report, [&](std::ostream &file) { return static_cast<bool>(file << report); },
+                            problem)) {
+            err << "graph3d-render: " << problem << '\n';
             status = 2;
         }
     }

@@ -23,6 +23,8 @@ void TDrawing3D::ClearImage(uint8_t R, uint8_t G, uint8_t B)
         std::memcpy(Bitmap.ScanLine(y), first, static_cast<std::size_t>(W) * 3);
     if (TrackChanges)
         Changed.AddAll(W, H);
+    if (Segments)
+        Segments->clear();
 }
 
 void TDrawing3D::DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G, uint8_t B)
@@ -37,6 +39,8 @@ void TDrawing3D::DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G
         else
             Changed.Add(P2.x, P2.y, P1.x, P1.y);
     }
+    if (Segments)
+        Segments->push_back({P1, P2, R, G, B});
     TRasterCursor cursor(Bitmap, R, G, B);
     WalkLine(P1, P2, cursor);
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 struct TPoint3D {
     double x;
@@ -25,6 +26,13 @@ struct TPoint2D {
 };
 
 inline constexpr int kPointsCapacity = 801;
+
+// A segment as DrawLine drew it: its end pixels, in order, and its colour.
+struct TDrawnSegment {
+    TScreenPoint P1, P2;
+    uint8_t R, G, B;
+    bool operator==(const TDrawnSegment &) const = default;
+};
 
 // The raster of the view window, in pixels.
 inline constexpr int kImageWidth = 600;
@@ -55,6 +63,9 @@ public:
     // that, and nothing else needs to know.
     bool TrackChanges = false;
     TChangedBands Changed;
+    // Where set, every segment DrawLine draws is kept here in drawing order,
+    // and ClearImage empties it: the raster's lines as a vector drawing.
+    std::vector<TDrawnSegment> *Segments = nullptr;
 
     // Fills every pixel with one colour, row 0 first.
     void ClearImage(uint8_t R, uint8_t G, uint8_t B);

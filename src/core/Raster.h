@@ -11,6 +11,7 @@
 struct TScreenPoint {
     int32_t x;
     int32_t y;
+    bool operator==(const TScreenPoint &) const = default;
 };
 
 class TRaster {

@@ -5,12 +5,18 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <ostream>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -270,11 +276,48 @@ std::optional<TImageFormat> ImageFormatNamed(const std::string &name)
         return TImageFormat::Ppm;
     if (n == "bmp")
         return TImageFormat::Bmp;
+    if (n == "svg")
+        return TImageFormat::Svg;
     return std::nullopt;
 }
 
-bool WriteImageTo(std::ostream &stream, const TRaster &raster, TImageFormat format)
+void WriteSvgTo(std::ostream &out, int width, int height, const std::vector<TDrawnSegment> &segments)
 {
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << width << "\" height=\""
+        << height << "\" viewBox=\"0 0 " << width << ' ' << height << "\">\n"
+        << "<rect width=\"" << width << "\" height=\"" << height << "\" fill=\"#ffffff\"/>\n"
+        << "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"round\">\n";
+    std::size_t i = 0;
+    while (i < segments.size()) {
+        const TDrawnSegment &first = segments[i];
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", first.R, first.G, first.B);
+        out << "<path stroke=\"" << colour << "\" d=\"";
+        const TDrawnSegment *previous = nullptr;
+        for (; i < segments.size() && segments[i].R == first.R && segments[i].G == first.G &&
+               segments[i].B == first.B;
+             ++i) {
+            const TDrawnSegment &s = segments[i];
+            // A segment that starts where the last one ended continues its line.
+            if (!previous || s.P1 != previous->P2)
+                out << 'M' << s.P1.x << ".5 " << s.P1.y << ".5";
+            out << 'L' << s.P2.x << ".5 " << s.P2.y << ".5";
+            previous = &s;
+        }
+        out << "\"/>\n";
+    }
+    out << "</g>\n</svg>\n";
+}
+
+bool WriteImageTo(std::ostream &stream, const TPicture &picture, TImageFormat format)
+{
+    const TRaster &raster = picture.Raster;
+    if (format == TImageFormat::Svg) {
+        static const std::vector<TDrawnSegment> kNone;
+        WriteSvgTo(stream, raster.Width(), raster.Height(), picture.Segments ? *picture.Segments : kNone);
+        return static_cast<bool>(stream.flush());
+    }
     TOut out(stream);
     if (format == TImageFormat::Png) {
         const auto png = std::make_unique<TPngWriter>(out);
@@ -288,13 +331,84 @@ bool WriteImageTo(std::ostream &stream, const TRaster &raster, TImageFormat form
     return out.Ok() && stream.flush();
 }
 
-bool WriteImage(const TRaster &raster, const std::string &path, TImageFormat format, std::string &error)
+namespace {
+
+std::string Reason(const std::string &path, int error)
+{
+    return "cannot write " + path + (error ? std::string(": ") + std::strerror(error) : std::string());
+}
+
+// Writes straight into path: for what cannot be replaced, a device or a pipe.
+bool WriteDirectly(const std::string &path, const std::function<bool(std::ostream &)> &write, std::string &error)
 {
     errno = 0;
     std::ofstream file(path, std::ios::binary);
-    if (!file || !WriteImageTo(file, raster, format)) {
-        error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+    if (!file || !write(file) || (file.close(), file.fail())) {
+        error = Reason(path, errno);
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteFileWhole(const std::string &path, const std::function<bool(std::ostream &)> &write, std::string &error)
+{
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        return WriteDirectly(path, write, error);
+    // Through a link, the file it names is the one replaced.
+    std::string target = path;
+    if (exists) {
+        if (char *resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    const auto slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = folder + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        error = Reason(path, errno);
+        return false;
+    }
+    // The new file gets the old one's permissions, or those a new file gets.
+    mode_t mode = existing.st_mode & 07777;
+    if (!exists) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int failure = ::fchmod(fd, mode) == 0 ? 0 : errno;
+    ::close(fd);
+    if (!failure) {
+        errno = 0;
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        const bool written = file && write(file) && (file.close(), !file.fail());
+        failure = written ? 0 : (errno ? errno : EIO);
+    }
+    if (!failure) {
+        // On the disk before it takes the old file's place.
+        const int sync = ::open(temporary.c_str(), O_RDONLY);
+        if (sync < 0 || ::fsync(sync) != 0)
+            failure = errno;
+        if (sync >= 0)
+            ::close(sync);
+    }
+    if (!failure && ::rename(temporary.c_str(), target.c_str()) != 0)
+        failure = errno;
+    if (failure) {
+        ::unlink(temporary.c_str());
+        error = Reason(path, failure);
+        return false;
+    }
+    return true;
+}
+
+bool WriteImage(const TPicture &picture, const std::string &path, TImageFormat format, std::string &error)
+{
+    return WriteFileWhole(path, [&](std::ostream &out) { return WriteImageTo(out, picture, format); }, error);
 }

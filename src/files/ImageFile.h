@@ -1,32 +1,63 @@
 #pragma once
 // Writing the raster to a picture file.
 
+#include "Drawing3D.h"
 #include "Raster.h"
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
-enum class TImageFormat { Png, Ppm, Bmp };
+enum class TImageFormat { Png, Ppm, Bmp, Svg };
 
-// The format a file name asks for by its extension (".png", ".ppm", ".bmp", any
-// case), or nothing for any other name.
+// The format a file name asks for by its extension (".png", ".ppm", ".bmp",
+// ".svg", any case), or nothing for any other name.
 std::optional<TImageFormat> ImageFormatFor(const std::string &path);
 
-// The format a name gives: "png", "ppm" or "bmp" (any case), or nothing.
+// The format a name gives: "png", "ppm", "bmp" or "svg" (any case), or nothing.
 //   ImageFormatNamed("PPM") == TImageFormat::Ppm    ImageFormatNamed("jpg") == nullopt
 std::optional<TImageFormat> ImageFormatNamed(const std::string &name);
+
+// What a picture file is made from: the raster, and for SVG the segments drawn
+// into it (TDrawing3D::Segments), in drawing order.
+struct TPicture {
+    TPicture(const TRaster &raster, const std::vector<TDrawnSegment> *segments = nullptr)
+        : Raster(raster), Segments(segments)
+    {
+    }
+    const TRaster &Raster;
+    const std::vector<TDrawnSegment> *Segments;
+};
+
+// The segments as an SVG drawing the raster's size in user units: a white
+// background, then each run of segments of one colour as one path, every
+// segment from pixel centre to pixel centre with a 1-unit stroke and square
+// caps (so a one-pixel segment is a one-unit square); a segment that starts
+// where the one before it ended continues that line.
+//   red (1, 2)-(3, 2), (3, 2)-(3, 4), (0, 0)-(0, 0):
+//   <path stroke="#ff0000" d="M1.5 2.5L3.5 2.5L3.5 4.5M0.5 0.5L0.5 0.5"/>
+void WriteSvgTo(std::ostream &out, int width, int height, const std::vector<TDrawnSegment> &segments);
 
 // Writes the raster to a stream, row by row straight from the raster. Returns
 // false when a write fails.
 //   PNG: 8-bit RGB, or, when the raster has at most 256 colours (a mesh has
 //   three), indexed colour at the smallest bit depth that holds them; deflate at
 //   kPngLevel. BMP: 24-bit, bottom-up, rows padded to 4 bytes. PPM: binary P6.
-bool WriteImageTo(std::ostream &out, const TRaster &raster, TImageFormat format);
+// SVG: WriteSvgTo, from the picture's segments (none when it has no list).
+bool WriteImageTo(std::ostream &out, const TPicture &picture, TImageFormat format);
 
-// Writes the raster to the file at path; on failure returns false with a
-// one-line reason in error.
-bool WriteImage(const TRaster &raster, const std::string &path, TImageFormat format, std::string &error);
+// Writes a file whole or not at all: into a new file beside it, synced, then
+// put in its place, so that on a full disk or any other error the file that
+// was there stays as it was and no partial file remains. A link is written
+// through to the file it names; a device or pipe (/dev/stdout, /dev/full) is
+// written directly. On failure returns false with a one-line reason in error:
+//   "cannot write /dev/full: No space left on device"
+bool WriteFileWhole(const std::string &path, const std::function<bool(std::ostream &)> &write, std::string &error);
+
+// WriteImageTo into the file at path, through WriteFileWhole.
+bool WriteImage(const TPicture &picture, const std::string &path, TImageFormat format, std::string &error);
 
 // The zlib level of PNG files, chosen by measurement on the default mesh
 // (whole graph3d-render runs; the README's speed table): level 1 gives 15.7 KB,
