@@ -74,6 +74,62 @@ void TControl_Panel::SetDrawCaption()
     Draw3D->SetImageSize(kImageWidth, kImageHeight);
     Draw3D->ClearImage(255, 255, 255);
     Draw3D->show();
+    connect(Draw3D, &TDraw3D::PanelWanted, this, &TControl_Panel::ShowAgain);
+    connect(Draw3D, &TDraw3D::TurnStarted, this, &TControl_Panel::StartTurn);
+    connect(Draw3D, &TDraw3D::TurnMoved, this, &TControl_Panel::MoveTurn);
+    connect(Draw3D, &TDraw3D::TurnCancelled, this, &TControl_Panel::CancelTurn);
+    connect(Draw3D, &TDraw3D::TurnStepped, this, &TControl_Panel::StepTurn);
+}
+
+void TControl_Panel::SetProjectionTexts(const std::array<std::string, 6> &texts)
+{
+    for (int i = 0; i < 6; ++i) {
+        QLineEdit *edit = findChild<QLineEdit *>(kEntryNames[i]);
+        edit->setText(QString::fromStdString(texts[i]));
+        edit->setCursorPosition(0);
+    }
+}
+
+void TControl_Panel::StartTurn()
+{
+    const TEntryTexts texts = EntryTexts();
+    std::copy(texts.begin(), texts.begin() + 6, FTurnTexts.begin());
+    FTurnFrom = ProjectionOf(texts);
+}
+
+void TControl_Panel::MoveTurn(int across, int down)
+{
+    // Each position is taken from where the drag began, and drawn as a Start
+    // draws it; a newer one supersedes a drawing in progress.
+    if (!FTurnFrom)
+        return;
+    SetProjectionTexts(ProjectionTexts(Turned(*FTurnFrom, DragAngle(across), DragAngle(down))));
+    Plocha();
+}
+
+void TControl_Panel::CancelTurn()
+{
+    if (!FTurnFrom)
+        return;
+    SetProjectionTexts(FTurnTexts);
+    FTurnFrom.reset();
+    Plocha();
+}
+
+void TControl_Panel::StepTurn(int across, int down)
+{
+    const auto from = ProjectionOf(EntryTexts());
+    if (!from)
+        return;
+    SetProjectionTexts(ProjectionTexts(Turned(*from, StepAngle(across), StepAngle(down))));
+    Plocha();
+}
+
+void TControl_Panel::ShowAgain()
+{
+    show();
+    raise();
+    activateWindow();
 }
 
 bool TControl_Panel::event(QEvent *event)

@@ -2,10 +2,12 @@
 // The control panel: the fourteen entries, Start and Exit.
 
 #include "Start.h"
+#include "Turn.h"
 
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -22,6 +24,9 @@ public:
 
     // The entry texts as they stand, in reading order.
     TEntryTexts EntryTexts() const;
+
+    // Puts texts in the six projection fields, each showing its start.
+    void SetProjectionTexts(const std::array<std::string, 6> &texts);
 
 public slots:
     void Plocha(); // Start: read the entries, then draw
@@ -42,6 +47,11 @@ private:
     void FitOuterSize();
     void FitLabelFont();
     QWidget *BoxOwner();
+    void StartTurn();
+    void MoveTurn(int across, int down);
+    void CancelTurn();
+    void StepTurn(int across, int down);
+    void ShowAgain();
 
     Ui::TControl_Panel *FUi;
     // A run is in progress; a Start pressed during it only sets FStartPending,
@@ -53,6 +63,10 @@ private:
     // change later: the client area follows each frame seen.
     QSize FOuterSize;
     QSize FFrameSeen{-1, -1};
+    // A turn by hand in progress: the projection texts it began from, and what
+    // they store (nothing when one of them cannot be stored: no turn then).
+    std::array<std::string, 6> FTurnTexts;
+    std::optional<TProjection> FTurnFrom;
 };
 
 // The one control panel, and the surface domain its Start reads (zero until then).

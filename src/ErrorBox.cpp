@@ -14,10 +14,23 @@ TErrorBoxSink gSink;
 // centred on the screen, not on the owner.
 class TErrorBox : public QMessageBox {
 public:
-    TErrorBox(const QString &title, const QString &text, QWidget *owner)
-        : QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok), FOwner(owner)
+    TErrorBox(QMessageBox::Icon icon, const QString &text, QWidget *owner)
+        : QMessageBox(icon, ApplicationTitleText(), text, QMessageBox::Ok), FOwner(owner)
     {
         setObjectName("ErrorBox");
+    }
+
+    static QString ApplicationTitleText()
+    {
+        return QString::fromStdString(ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
+    }
+
+    void Show()
+    {
+        if (gSink)
+            gSink(*this);
+        else
+            exec();
     }
 
 protected:
@@ -42,10 +55,10 @@ void SetErrorBoxSink(TErrorBoxSink sink)
 
 void ShowErrorBox(const std::string &message, QWidget *owner)
 {
-    const QString title = QString::fromStdString(ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
-    TErrorBox box(title, QString::fromStdString(BoxText(message)), owner);
-    if (gSink)
-        gSink(box);
-    else
-        box.exec();
+    TErrorBox(QMessageBox::Critical, QString::fromStdString(BoxText(message)), owner).Show();
+}
+
+void ShowProblemBox(const QString &text, QWidget *owner)
+{
+    TErrorBox(QMessageBox::Warning, text, owner).Show();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class QMessageBox;
+class QString;
 class QWidget;
 
 // Shows the error box: the critical icon, an OK button, the application's title
@@ -14,6 +15,11 @@ class QWidget;
 // user has closed it. The box belongs to owner's window (it cannot be lost
 // behind it or minimised apart from it) but is placed as a box of its own is.
 void ShowErrorBox(const std::string &message, QWidget *owner = nullptr);
+
+// Shows a box that says a thing the user asked for could not be done (a file
+// that cannot be written): the warning icon, an OK button, the application's
+// title as caption. The program goes on.
+void ShowProblemBox(const QString &text, QWidget *owner);
 
 // Where error boxes go. By default each is shown and waited on; a sink set here
 // (a test's) gets the finished box instead, reads what it likes and stands for

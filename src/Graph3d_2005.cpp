@@ -1,9 +1,20 @@
 #include "Graph3d_2005.h"
 
+#include "ErrorBox.h"
 #include "Image.h"
+#include "ImageFile.h"
 #include "ui_Draw3D.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QRegion>
@@ -31,6 +42,29 @@ TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent), FUi(new Ui::TDraw3D)
     layout->addWidget(Scroll);
     // Shown again by a Start, the view does not take the focus from the panel.
     setAttribute(Qt::WA_ShowWithoutActivating);
+
+    // The lines drawn, kept for a vector copy of the picture; room for a
+    // default mesh's worth, so that a Start allocates nothing.
+    FSegments.reserve(32768);
+    Segments = &FSegments;
+
+    // The arrow keys turn the surface: the window takes them, not the scroll area.
+    setFocusPolicy(Qt::StrongFocus);
+    Scroll->setFocusPolicy(Qt::NoFocus);
+    Image->installEventFilter(this);
+
+    CopyAction = new QAction("&Copy Picture", this);
+    CopyAction->setObjectName("CopyAction");
+    CopyAction->setShortcut(QKeySequence::Copy);
+    connect(CopyAction, &QAction::triggered, this, &TDraw3D::CopyPicture);
+    SaveAction = new QAction("&Save Picture...", this);
+    SaveAction->setObjectName("SaveAction");
+    SaveAction->setShortcut(QKeySequence::Save);
+    connect(SaveAction, &QAction::triggered, this, &TDraw3D::SavePictureAs);
+    PanelAction = new QAction("Control &Panel", this);
+    PanelAction->setObjectName("PanelAction");
+    connect(PanelAction, &QAction::triggered, this, &TDraw3D::PanelWanted);
+    addActions({CopyAction, SaveAction, PanelAction});
 }
 
 TDraw3D::~TDraw3D()
@@ -70,6 +104,158 @@ void TDraw3D::BringUp()
     // A window manager may give a restored window the focus: it goes back.
     if (active && active != this)
         active->activateWindow();
+}
+
+QImage TDraw3D::Picture() const
+{
+    return QImage(Bitmap.PixelAddress(0, 0), Bitmap.Width(), Bitmap.Height(), Bitmap.BytesPerLine(),
+                  QImage::Format_BGR888)
+        .copy();
+}
+
+bool TDraw3D::SavePicture(const QString &path, QString &error) const
+{
+    const std::string name = path.toStdString();
+    const auto format = ImageFormatFor(name);
+    std::string problem = format ? std::string() : "cannot tell the picture format of " + name;
+    if (format)
+        WriteImage({Bitmap, &FSegments}, name, *format, problem);
+    error = QString::fromStdString(problem);
+    return problem.empty();
+}
+
+void TDraw3D::CopyPicture()
+{
+    QGuiApplication::clipboard()->setImage(Picture());
+}
+
+namespace {
+
+// The save dialog's file types, the first the default, and their extensions.
+const QList<QPair<QString, QString>> kSaveFilters = {{"PNG image (*.png)", ".png"},
+                                                      {"PPM image (*.ppm)", ".ppm"},
+                                                      {"BMP image (*.bmp)", ".bmp"},
+                                                      {"SVG drawing (*.svg)", ".svg"}};
+
+} // namespace
+
+void TDraw3D::SavePictureAs()
+{
+    QStringList filters;
+    for (const auto &[filter, extension] : kSaveFilters)
+        filters << filter;
+    QFileDialog dialog(this, "Save Picture", FSaveFolder.isEmpty() ? QDir::currentPath() : FSaveFolder,
+                       filters.join(";;"));
+    dialog.setObjectName("SaveDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("png");
+    // The default suffix follows the chosen type; a name with a picture
+    // extension of its own keeps it.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+        for (const auto &[f, extension] : kSaveFilters)
+            if (f == filter)
+                dialog.setDefaultSuffix(extension.mid(1));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString path = dialog.selectedFiles().first();
+    if (!ImageFormatFor(path.toStdString())) {
+        for (const auto &[f, extension] : kSaveFilters)
+            if (f == dialog.selectedNameFilter())
+                path += extension;
+    }
+    FSaveFolder = QFileInfo(path).absolutePath();
+    QString error;
+    if (!SavePicture(path, error))
+        ShowProblemBox(error, this);
+}
+
+void TDraw3D::ShowMenu(const QPoint &globalPos)
+{
+    QMenu menu(this);
+    menu.setObjectName("ViewMenu");
+    menu.addActions({CopyAction, SaveAction});
+    menu.addSeparator();
+    menu.addAction(PanelAction);
+    menu.exec(globalPos);
+}
+
+void TDraw3D::contextMenuEvent(QContextMenuEvent *event)
+{
+    ShowMenu(event->globalPos());
+}
+
+void TDraw3D::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        emit TurnStepped(event->key() == Qt::Key_Left ? -1 : 1, 0);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        emit TurnStepped(0, event->key() == Qt::Key_Up ? -1 : 1);
+        return;
+    case Qt::Key_Escape:
+        if (FDragging) {
+            const bool moved = FDragMoved;
+            FDragging = FDragMoved = false;
+            if (moved)
+                emit TurnCancelled();
+        }
+        return;
+    case Qt::Key_F10:
+        if (event->modifiers() == Qt::ShiftModifier) {
+            ShowMenu(mapToGlobal(rect().center()));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TDraw3D::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Image)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            FDragging = true;
+            FDragMoved = false;
+            FDragFrom = mouse->position().toPoint();
+            setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (FDragging && (mouse->buttons() & Qt::LeftButton)) {
+            const QPoint moved = mouse->position().toPoint() - FDragFrom;
+            if (!FDragMoved && moved.isNull())
+                return true;
+            if (!FDragMoved)
+                emit TurnStarted();
+            FDragMoved = true;
+            emit TurnMoved(moved.x(), moved.y());
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && FDragging) {
+            FDragging = FDragMoved = false;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TDraw3D::closeEvent(QCloseEvent *event)

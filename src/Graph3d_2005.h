@@ -4,8 +4,13 @@
 
 #include "Drawing3D.h"
 
+#include <QImage>
+#include <QPoint>
 #include <QWidget>
 
+#include <vector>
+
+class QAction;
 class QFrame;
 class QScrollArea;
 class TImage;
@@ -31,6 +36,19 @@ public:
     // taking the keyboard focus from the window that has it.
     void BringUp();
 
+    // The raster as it stands, as an image of its own.
+    QImage Picture() const;
+
+    // Writes the picture as it stands to path, in the format its extension
+    // names (PNG, PPM, BMP, or SVG from the segments drawn), with the same code
+    // as graph3d-render. On failure returns false with the reason in error.
+    bool SavePicture(const QString &path, QString &error) const;
+
+    // The context menu's actions, also the window's shortcuts.
+    QAction *CopyAction = nullptr;  // Copy Picture, Ctrl+C
+    QAction *SaveAction = nullptr;  // Save Picture..., Ctrl+S
+    QAction *PanelAction = nullptr; // Control Panel
+
     // The panel sits in a scroll area filling the window, which shows scroll
     // bars when the window is smaller than the panel.
     QScrollArea *Scroll = nullptr;
@@ -42,12 +60,35 @@ public:
 
 signals:
     void ImageRepainted();
+    // The user asked for the control panel.
+    void PanelWanted();
+    // Turning by hand: a drag has begun to move; it has moved by (across, down)
+    // raster pixels from where it began; Escape ended it.
+    void TurnStarted();
+    void TurnMoved(int across, int down);
+    void TurnCancelled();
+    // An arrow key: one step across or down (-1 or 1).
+    void TurnStepped(int across, int down);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void CopyPicture();
+    void SavePictureAs();
+    void ShowMenu(const QPoint &globalPos);
+
     Ui::TDraw3D *FUi;
+    // The segments drawn since the raster was last cleared, for SVG.
+    std::vector<TDrawnSegment> FSegments;
+    // A drag with the left button: where it began, and whether it has moved.
+    bool FDragging = false;
+    bool FDragMoved = false;
+    QPoint FDragFrom;
+    QString FSaveFolder;
 };
 
 // The one view window; it lives from start-up to the end of the program.

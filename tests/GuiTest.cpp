@@ -3,6 +3,7 @@
 #include "ControlPanel.h"
 #include "Edit.h"
 #include "Identity.h"
+#include "Turn.h"
 #include "ErrorBox.h"
 #include "Graph3d_2005.h"
 #include "Image.h"
@@ -17,7 +18,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -31,6 +34,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include <sys/resource.h>
 
@@ -948,6 +952,156 @@ private slots:
         QCOMPARE(program.readAllStandardOutput(), QByteArray());
     }
 
+    // Copy Picture puts exactly the raster on the clipboard.
+    void copyPutsTheRasterOnTheClipboard()
+    {
+        ClickStart();
+        QApplication::clipboard()->clear();
+        Draw3D->activateWindow();
+        Draw3D->CopyAction->trigger();
+        QImage copied;
+        QTRY_VERIFY(!(copied = QApplication::clipboard()->image()).isNull());
+        copied = copied.convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(copied.size(), QSize(600, 500));
+        int differing = 0;
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 600; ++x) {
+                const TRgb c = PixelAt(Draw3D->Bitmap, x, y);
+                differing += copied.pixel(x, y) != qRgb(c.R, c.G, c.B);
+            }
+        QCOMPARE(differing, 0);
+        QCOMPARE(Draw3D->CopyAction->shortcut(), QKeySequence(QKeySequence::Copy));
+        QCOMPARE(Draw3D->SaveAction->shortcut(), QKeySequence(QKeySequence::Save));
+    }
+
+    // Save Picture writes the bytes graph3d-render writes for the same texts.
+    void saveWritesWhatTheRenderToolWrites_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PNG") << "mesh.png";
+        QTest::newRow("PPM") << "mesh.ppm";
+        QTest::newRow("BMP") << "mesh.bmp";
+        QTest::newRow("SVG") << "mesh.svg";
+    }
+
+    void saveWritesWhatTheRenderToolWrites()
+    {
+        QFETCH(QString, name);
+        Type("EditI1", "0.3");
+        Type("EditBoundY1", "-1");
+        ClickStart();
+        QTemporaryDir dir;
+        const QString saved = dir.filePath("saved-" + name), rendered = dir.filePath(name);
+        QString error;
+        QVERIFY2(Draw3D->SavePicture(saved, error), qPrintable(error));
+        std::vector<std::string> args = {"graph3d-render", "-o", rendered.toStdString()};
+        for (const auto &text : Control_Panel->EntryTexts())
+            args.push_back(text);
+        std::vector<const char *> argv;
+        for (const auto &a : args)
+            argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        QCOMPARE(RenderMain(static_cast<int>(argv.size()), argv.data(), out, err), 0);
+        QFile a(saved), b(rendered);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray bytes = a.readAll();
+        QVERIFY(bytes.size() > 1000);
+        QVERIFY(bytes == b.readAll());
+    }
+
+    // A save that fails says why in a box, and the program goes on.
+    void aFailedSaveSaysWhy()
+    {
+        ClickStart();
+        QString error;
+        QVERIFY(!Draw3D->SavePicture("/no/such/folder/mesh.png", error));
+        QCOMPARE(error, QString("cannot write /no/such/folder/mesh.png: No such file or directory"));
+        QVERIFY(!Draw3D->SavePicture("/tmp/mesh.gif", error));
+        QVERIFY2(error.contains("cannot tell the picture format"), qPrintable(error));
+    }
+
+    // Dragging in the view turns the surface: the projection fields show the
+    // turned projection, and the picture is the one Start draws from them.
+    void dragTurnsTheSurface()
+    {
+        ClickStart();
+        QSignalSpy curves(Control_Panel, &TControl_Panel::CurveShown);
+        const auto before = ProjectionOf(Control_Panel->EntryTexts());
+        QVERIFY(before);
+        Drag({{100, 100}, {130, 110}, {160, 80}});
+        const TEntryTexts texts = Control_Panel->EntryTexts();
+        const auto want = ProjectionTexts(Turned(*before, DragAngle(60), DragAngle(-20)));
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(texts[i], want[i]);
+        QVERIFY(texts[0] != "-0.6");
+        QVERIFY(curves.count() >= 202);
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(texts)->Bitmap));
+        QCOMPARE(Edit("EditI1")->cursorPosition(), 0);
+    }
+
+    // Escape during a drag puts the projection back, and its picture.
+    void escapeDuringADragPutsItBack()
+    {
+        ClickStart();
+        const TEntryTexts before = Control_Panel->EntryTexts();
+        Drag({{100, 100}, {200, 150}}, /*release=*/false);
+        QVERIFY(Control_Panel->EntryTexts() != before);
+        QTest::keyClick(Draw3D, Qt::Key_Escape);
+        QCOMPARE(Control_Panel->EntryTexts(), before);
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(before)->Bitmap));
+        QTest::mouseRelease(Draw3D->Image, Qt::LeftButton, {}, QPoint(200, 150));
+        QCOMPARE(Control_Panel->EntryTexts(), before);
+    }
+
+    // A plain click turns nothing and draws nothing.
+    void aPlainClickDoesNothing()
+    {
+        ClickStart();
+        QSignalSpy curves(Control_Panel, &TControl_Panel::CurveShown);
+        const TEntryTexts before = Control_Panel->EntryTexts();
+        Drag({{100, 100}, {100, 100}});
+        QCOMPARE(Control_Panel->EntryTexts(), before);
+        QCOMPARE(curves.count(), 0);
+    }
+
+    // The arrow keys turn by 5 degrees a press.
+    void arrowKeysTurnInSteps()
+    {
+        const auto before = ProjectionOf(Control_Panel->EntryTexts());
+        Draw3D->setFocus();
+        QTest::keyClick(Draw3D, Qt::Key_Right);
+        QTest::keyClick(Draw3D, Qt::Key_Up);
+        const auto once = Turned(*before, StepAngle(1), StepAngle(0));
+        const auto want = ProjectionTexts(Turned(*ProjectionOf(TextsWith(ProjectionTexts(once))), StepAngle(0),
+                                                 StepAngle(-1)));
+        const TEntryTexts texts = Control_Panel->EntryTexts();
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(texts[i], want[i]);
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(texts)->Bitmap));
+    }
+
+    // The view's menu: its three entries; Control Panel brings a closed panel back.
+    void contextMenuAndThePanelBack()
+    {
+        QStringList seen;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    seen << a->text();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50), Draw3D->mapToGlobal(QPoint(50, 50)));
+        QApplication::sendEvent(Draw3D, &event);
+        QCOMPARE(seen, QStringList({"&Copy Picture", "&Save Picture...", "Control &Panel"}));
+        Control_Panel->close();
+        QVERIFY(!Control_Panel->isVisible());
+        Draw3D->PanelAction->trigger();
+        QVERIFY(Control_Panel->isVisible());
+    }
+
     // --help and --version are answered on standard output without a window:
     // here without any display to open one on.
     void helpAndVersionNeedNoWindow_data()
@@ -979,6 +1133,29 @@ private slots:
     }
 
 private:
+    // Presses the left button on the image at the first point, moves through
+    // the others with it held, and lets go at the last unless told not to.
+    static void Drag(const QList<QPoint> &points, bool release = true)
+    {
+        QWidget *image = Draw3D->Image;
+        QTest::mousePress(image, Qt::LeftButton, {}, points.first());
+        for (const QPoint &p : points.mid(1)) {
+            QMouseEvent move(QEvent::MouseMove, p, image->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(image, &move);
+        }
+        if (release)
+            QTest::mouseRelease(image, Qt::LeftButton, {}, points.last());
+    }
+
+    // The entry texts with these six projection texts.
+    static TEntryTexts TextsWith(const std::array<std::string, 6> &projection)
+    {
+        TEntryTexts texts = Control_Panel->EntryTexts();
+        std::copy(projection.begin(), projection.end(), texts.begin());
+        return texts;
+    }
+
     // Draws the default picture, hides the view if asked, types the edits and
     // presses Start again; returns what the error boxes showed, and the first
     // picture's hash.
