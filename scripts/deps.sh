@@ -37,9 +37,9 @@ BUILD_PACKAGES=("${RENDER_PACKAGES[@]}" qt6-base-dev)
 # What the tests need on top: fonts for the offscreen window tests; an X server,
 # a window manager and xprop for the same tests on a desktop (scripts/desktop);
 # a session bus, the accessibility bus and its Python client for the screen
-# reader's view.
+# reader's view; an SVG renderer to check the vector drawings.
 TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core xvfb openbox x11-utils
-               dbus-daemon at-spi2-core python3-pyatspi)
+               dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin)
 # What checking the package needs: dpkg-shlibdeps, lintian, AppStream's and the
 # menu entry's validators, man.
 PACKAGE_CHECK_PACKAGES=(dpkg-dev lintian appstream desktop-file-utils man-db)

@@ -788,9 +788,14 @@ private slots:
             box.show();
             QVERIFY(QTest::qWaitForWindowExposed(&box));
             QCOMPARE(box.windowHandle()->transientParent(), Control_Panel->windowHandle());
-            // Where a box of its own goes: the middle of the screen, not of the panel.
+            // Where a box of its own goes: about the middle of the screen, not onto the panel.
             const QPoint middle = box.screen()->availableGeometry().center();
-            QTRY_VERIFY2(box.frameGeometry().contains(middle), qPrintable(QString("box at %1, %2").arg(box.x()).arg(box.y())));
+            const auto where = [&] {
+                const QRect f = box.frameGeometry();
+                return QString("box %1, %2, %3 x %4; screen's middle %5, %6")
+                    .arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()).arg(middle.x()).arg(middle.y());
+            };
+            QTRY_VERIFY2((box.frameGeometry().center() - middle).manhattanLength() < 100, qPrintable(where()));
             if (x11) {
                 QVERIFY(HasIconProperty(&box));
                 QCOMPARE(XProperty(&box, "WM_TRANSIENT_FOR").contains(
