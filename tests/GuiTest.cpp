@@ -1003,6 +1003,7 @@ private slots:
         for (const auto &text : Control_Panel->EntryTexts())
             args.push_back(text);
         std::vector<const char *> argv;
+        argv.reserve(args.size());
         for (const auto &a : args)
             argv.push_back(a.c_str());
         std::ostringstream out, err;
