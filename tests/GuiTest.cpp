@@ -942,19 +942,10 @@ private slots:
     {
         QFETCH(QString, display);
         QFETCH(QString, said);
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"})
-            env.remove(name);
-        if (!display.isEmpty())
-            env.insert("DISPLAY", display);
-        program.setProcessEnvironment(env);
-        program.start(GRAPH3D_PROGRAM, QStringList());
-        QVERIFY(program.waitForFinished(60000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 1);
-        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), said);
-        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+        const TProgramRun run = RunTheProgram(display, {});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, said);
+        QCOMPARE(run.out, QString());
     }
 
     // Copy Picture puts exactly the raster on the clipboard.
@@ -1123,22 +1114,35 @@ private slots:
     {
         QFETCH(QString, argument);
         QFETCH(QString, said);
+        const TProgramRun run = RunTheProgram({}, {"-x", argument});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.startsWith(said), qPrintable(run.out));
+        QVERIFY2(argument == "--version" || run.out.contains("man graph3d"), qPrintable(run.out));
+        QCOMPARE(run.err, QString());
+    }
+
+private:
+    // The program itself, with no display but the one given and these
+    // arguments: its exit status (-1 when it did not end normally) and output.
+    struct TProgramRun {
+        int status;
+        QString out, err;
+    };
+    static TProgramRun RunTheProgram(const QString &display, const QStringList &args)
+    {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"})
             env.remove(name);
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
         program.setProcessEnvironment(env);
-        program.start(GRAPH3D_PROGRAM, {"-x", argument});
-        QVERIFY(program.waitForFinished(60000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
-        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
-        QVERIFY2(out.startsWith(said), qPrintable(out));
-        QVERIFY2(argument == "--version" || out.contains("man graph3d"), qPrintable(out));
-        QCOMPARE(program.readAllStandardError(), QByteArray());
+        program.start(GRAPH3D_PROGRAM, args);
+        const bool ended = program.waitForFinished(60000) && program.exitStatus() == QProcess::NormalExit;
+        return {ended ? program.exitCode() : -1, QString::fromLocal8Bit(program.readAllStandardOutput()),
+                QString::fromLocal8Bit(program.readAllStandardError())};
     }
 
-private:
     // Presses the left button on the image at the first point, moves through
     // the others with it held, and lets go at the last unless told not to.
     static void Drag(const QList<QPoint> &points, bool release = true)
