@@ -22,6 +22,16 @@ QString KeptOf(const QString &pasted)
     return QString::fromStdString(std::string(PastedEntryText(text)));
 }
 
+// The standard menu's Paste: named so from Qt 6.5 on, before that known by the
+// shortcut its text shows.
+bool IsPasteAction(const QAction *action)
+{
+    if (action->objectName() == QLatin1String("edit-paste"))
+        return true;
+    const QString shortcut = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    return !shortcut.isEmpty() && action->text().endsWith('\t' + shortcut);
+}
+
 // A tooltip shows its text as written, whatever markup the field holds.
 QString PlainToolTip(const QStringList &lines)
 {
@@ -79,11 +89,12 @@ void TEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (QAction *paste = menu->findChild<QAction *>("edit-paste")) {
-        disconnect(paste, &QAction::triggered, nullptr, nullptr);
-        connect(paste, &QAction::triggered, this, [this] {
-            Paste(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
-        });
+    for (QAction *action : menu->actions()) {
+        if (!IsPasteAction(action))
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this,
+                [this] { Paste(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
     }
     menu->popup(event->globalPos());
 }

@@ -624,6 +624,7 @@ private slots:
         QTest::newRow("two lines") << "2.5\n7" << "2.5" << false;
         QTest::newRow("tab: no line break") << "2.5\t" << "2.5\t" << false;
         QTest::newRow("middle button, LF") << "2.5\n" << "2.5" << true;
+        QTest::newRow("context menu, LF") << "2.5\n" << "2.5" << false;
     }
 
     void pasteKeepsTheFirstLine()
@@ -644,7 +645,21 @@ private slots:
         } else {
             QApplication::clipboard()->setText(pasted);
             QTRY_COMPARE(QApplication::clipboard()->text(), pasted);
-            QTest::keySequence(edit, QKeySequence::Paste);
+            if (QString(QTest::currentDataTag()).startsWith("context menu")) {
+                QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(edit, &event);
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                QAction *paste = nullptr;
+                for (QAction *a : menu->actions())
+                    if (a->text().startsWith("&Paste"))
+                        paste = a;
+                QVERIFY(paste);
+                paste->trigger();
+                menu->close();
+            } else {
+                QTest::keySequence(edit, QKeySequence::Paste);
+            }
         }
         QCOMPARE(edit->text(), kept);
         ClickStart();
