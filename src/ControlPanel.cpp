@@ -2,9 +2,9 @@
 
 #include "ErrorBox.h"
 #include "Graph3d_2005.h"
-#include "ui_ControlPanel.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,28 +18,33 @@
 TControl_Panel *Control_Panel = nullptr;
 TBounds Bounds;
 
-TControl_Panel::TControl_Panel(QWidget *parent) : QWidget(parent), FUi(new Ui::TControl_Panel)
+TControl_Panel::TControl_Panel(QWidget *parent) : QWidget(parent)
 {
-    FUi->setupUi(this);
+    FUi.setupUi(this);
+    FEdits = {FUi.EditI1, FUi.EditI2, FUi.EditJ1, FUi.EditJ2, FUi.EditK1, FUi.EditK2, FUi.EditX1,
+              FUi.EditX2, FUi.EditY1, FUi.EditY2, FUi.EditBoundX1, FUi.EditBoundX2, FUi.EditBoundY1, FUi.EditBoundY2};
     FOuterSize = size();
     move(187, 4); // a form's own place is not applied by setupUi
     FitLabelFont();
     // An entry is read whole, however long: the window and graph3d-render must
     // agree on every text.
-    for (QLineEdit *edit : findChildren<QLineEdit *>())
+    for (QLineEdit *edit : FEdits)
         edit->setMaxLength(std::numeric_limits<int>::max());
     // Return clicks the button that has the focus, as Space does. Start, first
     // in the tab order, has it from the start, even before a window manager
     // (if any) activates the window.
-    for (QPushButton *button : findChildren<QPushButton *>())
+    for (QPushButton *button : {FUi.Start_Button, FUi.Exit_Button})
         button->installEventFilter(this);
-    FUi->Start_Button->setFocus();
+    FUi.Start_Button->setFocus();
     RunHandler([this] { SetDrawCaption(); }, this);
 }
 
 TControl_Panel::~TControl_Panel()
 {
-    delete FUi;
+    if (Draw3D == FView.get())
+        Draw3D = nullptr;
+    if (Control_Panel == this)
+        Control_Panel = nullptr;
 }
 
 void TControl_Panel::FitLabelFont()
@@ -67,7 +72,8 @@ void TControl_Panel::FitLabelFont()
 
 void TControl_Panel::SetDrawCaption()
 {
-    Draw3D = new TDraw3D();
+    FView = std::make_unique<TDraw3D>();
+    Draw3D = FView.get();
     Draw3D->move(185, 155);
     Draw3D->resize(kImageWidth, kImageHeight);
     Draw3D->setWindowTitle("Function of two Variables");
@@ -84,7 +90,7 @@ void TControl_Panel::SetDrawCaption()
 void TControl_Panel::SetProjectionTexts(const std::array<std::string, 6> &texts)
 {
     for (int i = 0; i < 6; ++i) {
-        QLineEdit *edit = findChild<QLineEdit *>(kEntryNames[i]);
+        QLineEdit *edit = FEdits[static_cast<std::size_t>(i)];
         edit->setText(QString::fromStdString(texts[i]));
         edit->setCursorPosition(0);
     }
@@ -168,8 +174,10 @@ bool TControl_Panel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            static_cast<QPushButton *>(watched)->click();
-            return true;
+            if (auto *button = qobject_cast<QAbstractButton *>(watched)) {
+                button->click();
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -179,7 +187,7 @@ TEntryTexts TControl_Panel::EntryTexts() const
 {
     TEntryTexts texts;
     for (int i = 0; i < kEntryCount; ++i)
-        texts[i] = findChild<QLineEdit *>(kEntryNames[i])->text().toStdString();
+        texts[static_cast<std::size_t>(i)] = FEdits[static_cast<std::size_t>(i)]->text().toStdString();
     return texts;
 }
 

@@ -3,22 +3,23 @@
 
 #include "Start.h"
 #include "Turn.h"
+#include "ui_ControlPanel.h"
 
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
-namespace Ui {
-class TControl_Panel;
-}
+class QLineEdit;
+class TDraw3D;
 
 class TControl_Panel : public QWidget {
     Q_OBJECT
 public:
     // Builds the panel from its form and, inside that, the view window
-    // (SetDrawCaption).
+    // (SetDrawCaption), which the panel owns: a window of its own, not a child.
     explicit TControl_Panel(QWidget *parent = nullptr);
     ~TControl_Panel() override;
 
@@ -53,7 +54,10 @@ private:
     void StepTurn(int across, int down);
     void ShowAgain();
 
-    Ui::TControl_Panel *FUi;
+    Ui::TControl_Panel FUi;
+    // The fourteen fields in reading order.
+    std::array<QLineEdit *, kEntryCount> FEdits{};
+    std::unique_ptr<TDraw3D> FView;
     // A run is in progress; a Start pressed during it only sets FStartPending,
     // which ends that run at its next curve and starts the next one after it.
     bool FRunning = false;

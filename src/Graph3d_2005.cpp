@@ -3,7 +3,6 @@
 #include "ErrorBox.h"
 #include "Image.h"
 #include "ImageFile.h"
-#include "ui_Draw3D.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,11 +22,11 @@
 
 TDraw3D *Draw3D = nullptr;
 
-TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent), FUi(new Ui::TDraw3D)
+TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent)
 {
-    FUi->setupUi(this);
-    Panel = FUi->Panel;
-    Image = FUi->Image;
+    FUi.setupUi(this);
+    Panel = FUi.Panel;
+    Image = FUi.Image;
     TrackChanges = true;
     // A window smaller than its panel scrolls it; neither the panel, nor the
     // image, nor the raster follows the window's size. Without a frame of its
@@ -67,10 +66,7 @@ TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent), FUi(new Ui::TDraw3D)
     addActions({CopyAction, SaveAction, PanelAction});
 }
 
-TDraw3D::~TDraw3D()
-{
-    delete FUi;
-}
+TDraw3D::~TDraw3D() = default;
 
 void TDraw3D::SetImageSize(int W, int H)
 {

@@ -3,6 +3,7 @@
 // (TDrawing3D) that write into it.
 
 #include "Drawing3D.h"
+#include "ui_Draw3D.h"
 
 #include <QImage>
 #include <QPoint>
@@ -14,9 +15,6 @@ class QAction;
 class QFrame;
 class QScrollArea;
 class TImage;
-namespace Ui {
-class TDraw3D;
-}
 
 class TDraw3D : public QWidget, public TDrawing3D {
     Q_OBJECT
@@ -81,7 +79,7 @@ private:
     void SavePictureAs();
     void ShowMenu(const QPoint &globalPos);
 
-    Ui::TDraw3D *FUi;
+    Ui::TDraw3D FUi;
     // The segments drawn since the raster was last cleared, for SVG.
     std::vector<TDrawnSegment> FSegments;
     // A drag with the left button: where it began, and whether it has moved.

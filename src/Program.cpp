@@ -103,15 +103,17 @@ QAccessibleInterface *AccessibleRole(const QString &className, QObject *object)
 
 } // namespace
 
-void StartProgram()
+std::unique_ptr<TControl_Panel> StartProgram()
 {
     static const bool rolesInstalled = (QAccessible::installFactory(AccessibleRole), true);
     (void)rolesInstalled;
     SetFloatingPointMode();
     // Closing the control panel only hides it; the view window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    Control_Panel = new TControl_Panel();
-    Control_Panel->show();
+    auto panel = std::make_unique<TControl_Panel>();
+    Control_Panel = panel.get();
+    panel->show();
+    return panel;
 }
 
 namespace {
@@ -217,6 +219,6 @@ int RunProgram(int argc, char **argv)
         return 0;
     }
     const auto app = CreateApplication(argc, argv);
-    StartProgram();
+    const auto panel = StartProgram();
     return app->exec();
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 class QApplication;
+class TControl_Panel;
 
 // Which Qt platform to ask for, given the user's QT_QPA_PLATFORM, DISPLAY and
 // WAYLAND_DISPLAY. A window can place itself only on X11, so X11 (through
@@ -48,8 +49,9 @@ std::unique_ptr<QApplication> CreateApplication(int &argc, char **argv);
 std::optional<std::string> CommandLineAnswer(int argc, const char *const *argv);
 
 // With the application object: the control panel, and inside its creation the
-// view window, which ends the program when it is closed.
-void StartProgram();
+// view window, which ends the program when it is closed. The caller owns the
+// panel, and the panel the view; Control_Panel and Draw3D name them meanwhile.
+[[nodiscard]] std::unique_ptr<TControl_Panel> StartProgram();
 
 // The whole program: start-up, then the event loop. Without a display it says
 // so on one line and returns 1; --help and --version are answered without one.

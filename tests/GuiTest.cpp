@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -259,16 +260,18 @@ private slots:
     void init()
     {
         gConnectionWarnings.clear();
-        StartProgram();
+        // A connection made by name that finds nothing fails the test it comes in.
+        for (const char *warning : {"No such slot", "No such signal", "No matching signal"})
+            QTest::failOnWarning(QRegularExpression(warning));
+        FPanel = StartProgram();
         QVERIFY(QTest::qWaitForWindowExposed(Draw3D));
     }
 
     void cleanup()
     {
-        delete Control_Panel;
-        delete Draw3D;
-        Control_Panel = nullptr;
-        Draw3D = nullptr;
+        FPanel.reset(); // and with it the view
+        QVERIFY(!Control_Panel);
+        QVERIFY(!Draw3D);
         Bounds = {};
     }
 
@@ -1137,6 +1140,8 @@ private slots:
     }
 
 private:
+    std::unique_ptr<TControl_Panel> FPanel;
+
     // The program itself, with no display but the one given and these
     // arguments: its exit status (-1 when it did not end normally) and output.
     struct TProgramRun {
@@ -1252,7 +1257,7 @@ static int ChildMain(int argc, char **argv, const std::string &mode)
         std::cout << "platform " << QGuiApplication::platformName().toStdString() << std::endl;
         return 0;
     }
-    StartProgram();
+    const auto panel = StartProgram();
     int curves = 0;
     QObject::connect(Control_Panel, &TControl_Panel::CurveShown, [&] {
         ++curves;
