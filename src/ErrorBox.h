@@ -2,6 +2,7 @@
 // The one place where failures reach the user.
 
 #include "Arith.h"
+#include "Messages.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 // The grid loop's rounding error of an extended sum, worked out in doubles,
 // against the extended arithmetic itself.
 #include "Arith.h"
-#include "SurfaceGridNear.inc"
+#include "GridDoubleDouble.inc"
 
 #include <gtest/gtest.h>
 

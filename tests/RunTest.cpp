@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -376,6 +377,49 @@ TEST_F(RunTest, DefaultPictureBits)
     // Guards every pixel of the default mesh, once the checks above hold.
     Start(Defaults());
     EXPECT_EQ(RasterHash(d->Bitmap), 0x5c538f2794b2333aull) << std::hex << RasterHash(d->Bitmap);
+}
+
+// The arguments the reference table of exp, cos and sin holds (see
+// tests/number/FunctionsTable.inc).
+struct TFunctionsRow {
+    uint64_t argument[2], exp[2], cos[2], sin[2];
+};
+
+const TFunctionsRow kFunctionRows[] = {
+#include "number/FunctionsTable.inc"
+};
+
+// The table holds every argument the default picture passes to exp and cos,
+// as the surface's evaluation and its grid shortcut form them.
+TEST(ExtendedMath, TheTableCoversTheDefaultPicture)
+{
+    std::set<std::pair<uint16_t, uint64_t>> inTable;
+    for (const auto &row : kFunctionRows)
+        inTable.insert({static_cast<uint16_t>(row.argument[0]), row.argument[1]});
+    const auto d = std::make_unique<TDrawing3D>();
+    TBounds b;
+    PrepareFreshView(*d);
+    ASSERT_FALSE(PerformStart(DefaultEntryTexts(), *d, b).Error);
+    const TRunGrid &g = d->Grid;
+    ASSERT_EQ(g.X.Count, 101);
+    int missing = 0;
+    auto check = [&](TExtended v) {
+        const TExtendedBits bits = BitsOf(v);
+        missing += !inTable.count({bits.SignExponent, bits.Significand});
+    };
+    for (int i = 0; i < g.X.Count; ++i) {
+        const TExtended X(g.X.At[i]);
+        check((-X) * X);
+        check(AngleTermX(X));
+        for (int j = 0; j < g.Y.Count; ++j) {
+            const TExtended Y(g.Y.At[j]);
+            check((-X) * X - Y * Y);
+            check(AngleTermX(X) + AngleTermY(Y));
+            check(-(Y * Y));
+            check(AngleTermY(Y));
+        }
+    }
+    EXPECT_EQ(missing, 0);
 }
 
 } // namespace

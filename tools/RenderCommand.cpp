@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "Identity.h"
+#include "Messages.h"
 #include "ImageFile.h"
 
 #include <algorithm>

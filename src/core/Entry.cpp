@@ -2,6 +2,7 @@
 
 #include "Arith.h"
 #include "Decimal.h"
+#include "Messages.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,14 +1,4 @@
-#include "Arith.h"
-
-#include <cfenv>
-#if !GRAPH3D_SOFT_EXTENDED
-#include <fpu_control.h>
-#endif
-
-void RaiseMathError(const char *message)
-{
-    throw EMathError(message);
-}
+#include "Messages.h"
 
 std::string BoxText(std::string_view message)
 {
@@ -28,15 +18,4 @@ std::string ApplicationTitle(std::string_view programPath)
         if (title[i] >= 'A' && title[i] <= 'Z')
             title[i] = static_cast<char>(title[i] - 'A' + 'a');
     return title;
-}
-
-void SetFloatingPointMode()
-{
-    std::fesetround(FE_TONEAREST);
-#if !GRAPH3D_SOFT_EXTENDED
-    fpu_control_t cw;
-    _FPU_GETCW(cw);
-    cw = static_cast<fpu_control_t>((cw & ~_FPU_EXTENDED) | _FPU_EXTENDED);
-    _FPU_SETCW(cw);
-#endif
 }

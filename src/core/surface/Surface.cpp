@@ -1,22 +1,11 @@
 #include "Surface.h"
 
-#include "ExtendedMath.h"
+#include "FunctionXY.h"
 #include "SurfaceGrid.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-double FunctionXY(double x, double y)
-{
-    const TExtended X(x);
-    const TExtended Y(y);
-    const TExtended t = (-X) * X - Y * Y;
-    const TExtended e = Exp(t);
-    const TExtended arg = TExtended(4.0) * X * X + TExtended(2.0) * Y * Y;
-    const TExtended c = Abs(arg) >= TExtended(0x1p63) ? TExtended(0.0) : Cos(arg);
-    return static_cast<double>(c * e);
-}
 
 namespace {
 

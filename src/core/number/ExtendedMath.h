@@ -44,10 +44,10 @@ struct TDoubleDouble {
 // and products in double arithmetic: exp(t) within 2^-104 of itself, sin x and
 // cos x within 2^-104. False (and nothing written) where the fast path does
 // not reach: NaNs, infinities, exp beyond 2^-960 .. 2^1000, |x| >= 2^63.
-// Near 0 they are short series: ExpNear(0) == {1, 0}, SinCosNear(0) gives
+// Near 0 they are short series: ExpDoubleDouble(0) == {1, 0}, SinCosDoubleDouble(0) gives
 // {0, 0} and {1, 0}.
-bool ExpNear(TExtendedBits t, TDoubleDouble &out);
-bool SinCosNear(TExtendedBits x, TDoubleDouble &sinOut, TDoubleDouble &cosOut);
+bool ExpDoubleDouble(TExtendedBits t, TDoubleDouble &out);
+bool SinCosDoubleDouble(TExtendedBits x, TDoubleDouble &sinOut, TDoubleDouble &cosOut);
 
 // The same on the program's extended type.
 inline TExtended Exp(TExtended t)

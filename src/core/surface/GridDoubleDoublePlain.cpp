@@ -1,5 +1,5 @@
 // The grid shortcut's inner loop for every processor of the architecture.
-#include "SurfaceGridNear.inc"
+#include "GridDoubleDouble.inc"
 
 // aarch64 always has fused multiply-add; baseline x86-64 does not.
 #if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
@@ -8,7 +8,7 @@ constexpr bool kPlainHasFma = true;
 constexpr bool kPlainHasFma = false;
 #endif
 
-void NearRowPlain(const TNearLine &row, const TNearColumns &columns, int count, double *z, uint64_t *doubt)
+void DoubleDoubleRowPlain(const TDoubleDoubleLine &row, const TDoubleDoubleColumns &columns, int count, double *z, uint64_t *doubt)
 {
-    NearRow<kPlainHasFma>(row, columns, count, z, doubt);
+    DoubleDoubleRow<kPlainHasFma>(row, columns, count, z, doubt);
 }

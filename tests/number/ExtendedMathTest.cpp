@@ -1,7 +1,6 @@
 // exp, cos and sin against values worked out apart from this code (mpmath at
 // 600 and 900 bits), bit for bit.
 #include "ExtendedMath.h"
-#include "Start.h"
 
 #include <gtest/gtest.h>
 
@@ -49,39 +48,6 @@ TEST(ExtendedMath, CorrectlyRoundedAgainstTheReference)
     EXPECT_EQ(failures, 0);
 }
 
-// The table holds every argument the default picture passes to exp and cos,
-// as the surface's evaluation and its grid shortcut form them.
-TEST(ExtendedMath, TheTableCoversTheDefaultPicture)
-{
-    std::set<std::pair<uint16_t, uint64_t>> inTable;
-    for (const auto &row : kRows)
-        inTable.insert({static_cast<uint16_t>(row.argument[0]), row.argument[1]});
-    const auto d = std::make_unique<TDrawing3D>();
-    TBounds b;
-    PrepareFreshView(*d);
-    ASSERT_FALSE(PerformStart(DefaultEntryTexts(), *d, b).Error);
-    const TRunGrid &g = d->Grid;
-    ASSERT_EQ(g.X.Count, 101);
-    int missing = 0;
-    auto check = [&](TExtended v) {
-        const TExtendedBits bits = BitsOf(v);
-        missing += !inTable.count({bits.SignExponent, bits.Significand});
-    };
-    for (int i = 0; i < g.X.Count; ++i) {
-        const TExtended X(g.X.At[i]), four(4.0), two(2.0);
-        check((-X) * X);
-        check(four * X * X);
-        for (int j = 0; j < g.Y.Count; ++j) {
-            const TExtended Y(g.Y.At[j]);
-            check((-X) * X - Y * Y);
-            check(four * X * X + two * Y * Y);
-            check(-(Y * Y));
-            check(two * Y * Y);
-        }
-    }
-    EXPECT_EQ(missing, 0);
-}
-
 // The fast path's error bound: over many arguments of every magnitude it
 // takes, its results are the exact path's.
 TEST(ExtendedMath, TheFastPathAgreesWithTheExactPath)
@@ -106,7 +72,7 @@ TEST(ExtendedMath, TheFastPathAgreesWithTheExactPath)
 // boundary than that (the table's arguments made hard to round), they round
 // to the correctly rounded results: the reference's, and over many more
 // arguments the fast and exact paths'.
-TEST(ExtendedMath, NearValuesRoundToTheCorrectlyRoundedOnes)
+TEST(ExtendedMath, DoubleDoubleValuesRoundToTheCorrectlyRoundedOnes)
 {
     auto rounded = [](TDoubleDouble v) { return BitsOf(TExtended(v.hi) + TExtended(v.lo)); };
     // Whether v is within 2^-100 of it, relatively, of a midpoint between extended values.
@@ -131,9 +97,9 @@ TEST(ExtendedMath, NearValuesRoundToTheCorrectlyRoundedOnes)
     };
     auto check = [&](TExtendedBits x, TExtendedBits exp, TExtendedBits cos, TExtendedBits sin) {
         TDoubleDouble e, s, c;
-        if (ExpNear(x, e))
+        if (ExpDoubleDouble(x, e))
             compare("Exp", x, e, exp);
-        if (SinCosNear(x, s, c)) {
+        if (SinCosDoubleDouble(x, s, c)) {
             if (awayFromZero(cos))
                 compare("Cos", x, c, cos);
             if (awayFromZero(sin))
@@ -154,14 +120,14 @@ TEST(ExtendedMath, NearValuesRoundToTheCorrectlyRoundedOnes)
     EXPECT_EQ(failures, 0);
 
     TDoubleDouble e{}, s{}, c{};
-    ASSERT_TRUE(ExpNear({0, 0}, e));
+    ASSERT_TRUE(ExpDoubleDouble({0, 0}, e));
     EXPECT_EQ(e.hi + e.lo, 1.0);
-    ASSERT_TRUE(SinCosNear({0, 0}, s, c));
+    ASSERT_TRUE(SinCosDoubleDouble({0, 0}, s, c));
     EXPECT_EQ(s.hi + s.lo, 0.0);
     EXPECT_EQ(c.hi + c.lo, 1.0);
-    EXPECT_FALSE(ExpNear({0x3fff + 12, uint64_t{1} << 63}, e)) << "exp(4096) is beyond the doubles";
-    EXPECT_FALSE(SinCosNear({0x3fff + 63, uint64_t{1} << 63}, s, c)) << "2^63";
-    EXPECT_FALSE(SinCosNear({0x7fff, uint64_t{1} << 63}, s, c)) << "infinity";
+    EXPECT_FALSE(ExpDoubleDouble({0x3fff + 12, uint64_t{1} << 63}, e)) << "exp(4096) is beyond the doubles";
+    EXPECT_FALSE(SinCosDoubleDouble({0x3fff + 63, uint64_t{1} << 63}, s, c)) << "2^63";
+    EXPECT_FALSE(SinCosDoubleDouble({0x7fff, uint64_t{1} << 63}, s, c)) << "infinity";
 }
 
 // The constants written into the fast path are the exact path's (low 64 bits

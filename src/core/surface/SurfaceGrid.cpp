@@ -1,8 +1,8 @@
 #include "SurfaceGrid.h"
 
 #include "ExtendedMath.h"
-#include "Surface.h"
-#include "SurfaceGridNear.h"
+#include "FunctionXY.h"
+#include "GridDoubleDouble.h"
 
 #include <cfloat>
 #include <cmath>
@@ -26,7 +26,7 @@ TLineTerms RowTerms(double x)
     const TExtended X(x);
     TLineTerms t;
     t.square = (-X) * X;
-    t.angle = TExtended(4.0) * X * X;
+    t.angle = AngleTermX(X);
     t.exp = Exp(t.square);
     SinCos(t.angle, t.sin, t.cos);
     // Far from the ranges where exp(a) exp(-b) underflows or the cosine's argument is huge.
@@ -39,7 +39,7 @@ TLineTerms ColumnTerms(double y)
     const TExtended Y(y);
     TLineTerms t;
     t.square = Y * Y;
-    t.angle = TExtended(2.0) * Y * Y;
+    t.angle = AngleTermY(Y);
     t.exp = Exp(-t.square);
     SinCos(t.angle, t.sin, t.cos);
     t.usable = t.square < TExtended(5000.0) && t.angle < TExtended(0x1p60);
@@ -99,7 +99,7 @@ double GridPoint(const TLineTerms &row, const TLineTerms &col, double x, double 
 // false where the line is out of their range. P up to 300 keeps exp(-P) exp(-Q)
 // and every partial product of the inner loop among the normal doubles; P
 // from 2^-900 keeps the low half of P normal too.
-bool NearTerms(TExtended square, TExtended angle, TNearLine &l)
+bool DoubleDoubleTerms(TExtended square, TExtended angle, TDoubleDoubleLine &l)
 {
     if (!(square == TExtended(0.0) || (square >= TExtended(0x1p-900) && square <= TExtended(300.0))))
         return false;
@@ -110,7 +110,7 @@ bool NearTerms(TExtended square, TExtended angle, TNearLine &l)
     split(square, l.squareHi, l.squareLo);
     split(angle, l.angleHi, l.angleLo);
     TDoubleDouble e, s, c;
-    if (!ExpNear(BitsOf(-square), e) || !SinCosNear(BitsOf(angle), s, c))
+    if (!ExpDoubleDouble(BitsOf(-square), e) || !SinCosDoubleDouble(BitsOf(angle), s, c))
         return false;
     l.expHi = e.hi;
     l.expLo = e.lo;
@@ -121,11 +121,11 @@ bool NearTerms(TExtended square, TExtended angle, TNearLine &l)
     return true;
 }
 
-using TNearRow = void (*)(const TNearLine &, const TNearColumns &, int, double *, uint64_t *);
+using TDoubleDoubleRow = void (*)(const TDoubleDoubleLine &, const TDoubleDoubleColumns &, int, double *, uint64_t *);
 
 struct TGridLoop {
     const char *name;
-    TNearRow row;
+    TDoubleDoubleRow row;
 };
 
 // The builds of the inner loop this processor runs, fastest first.
@@ -134,16 +134,16 @@ struct TGridLoops {
     int count = 0;
     TGridLoops()
     {
-#if GRAPH3D_GRID_FMA
+#if GRAPH3D_GRID_X86_BUILDS
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
             __builtin_cpu_supports("avx512cd"))
-            loops[count++] = {"avx-512", NearRowAvx512};
+            loops[count++] = {"avx-512", DoubleDoubleRowAvx512};
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-            loops[count++] = {"avx2-fma", NearRowFma};
+            loops[count++] = {"avx2-fma", DoubleDoubleRowFma};
 #endif
-        loops[count++] = {"plain", NearRowPlain};
+        loops[count++] = {"plain", DoubleDoubleRowPlain};
     }
 };
 
@@ -190,7 +190,7 @@ const char *GridLoopName(int loop)
 
 void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, std::ptrdiff_t zStride, int loop)
 {
-    if (nx > kNearColumns || ny > kNearColumns) {
+    if (nx > kGridColumns || ny > kGridColumns) {
         for (int i = 0; i < nx; ++i)
             for (int j = 0; j < ny; ++j)
                 z[i * zStride + j] = FunctionXY(xs[i], ys[j]);
@@ -199,33 +199,33 @@ void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, 
     // First the double-double loop; where it leaves a point in doubt, or its
     // line is out of its range, the extended terms; where those leave doubt,
     // FunctionXY itself.
-    const TNearRow nearRow = GridLoops().loops[loop].row;
-    const auto columns = std::make_unique_for_overwrite<TNearColumns>(); // 90 KB: not on the stack
-    TNearColumns &near = *columns;
+    const TDoubleDoubleRow doubleDoubleRow = GridLoops().loops[loop].row;
+    const auto columns = std::make_unique_for_overwrite<TDoubleDoubleColumns>(); // 90 KB: not on the stack
+    TDoubleDoubleColumns &near = *columns;
     for (int j = 0; j < ny; ++j) {
-        TNearLine l{};
+        TDoubleDoubleLine l{};
         const TExtended Y(ys[j]);
-        const bool usable = kDoublesRoundOnce && NearTerms(Y * Y, TExtended(2.0) * Y * Y, l);
+        const bool usable = kDoublesRoundOnce && DoubleDoubleTerms(Y * Y, AngleTermY(Y), l);
         near.Set(j, l, usable);
     }
     TExtendedColumns extendedColumns(ys, ny);
-    uint64_t doubt[kNearColumns];
+    uint64_t doubt[kGridColumns];
     for (int i = 0; i < nx; ++i) {
         double *row = z + i * zStride;
         const TExtended X(xs[i]);
-        TNearLine l{};
-        const bool rowNear = kDoublesRoundOnce && NearTerms(X * X, TExtended(4.0) * X * X, l);
-        if (rowNear)
-            nearRow(l, near, ny, row, doubt);
+        TDoubleDoubleLine l{};
+        const bool rowUsable = kDoublesRoundOnce && DoubleDoubleTerms(X * X, AngleTermX(X), l);
+        if (rowUsable)
+            doubleDoubleRow(l, near, ny, row, doubt);
         bool haveRowTerms = false;
         TLineTerms rowTerms;
         for (int j = 0; j < ny; ++j) {
-            if (rowNear && !doubt[j])
+            if (rowUsable && !doubt[j])
                 continue;
             // A point the double-double loop could not settle is near a
             // rounding boundary, which the extended terms' wider margin
             // would not settle either.
-            if (rowNear && !near.unusable[j]) {
+            if (rowUsable && !near.unusable[j]) {
                 row[j] = FunctionXY(xs[i], ys[j]);
                 continue;
             }

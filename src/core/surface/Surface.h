@@ -1,17 +1,12 @@
 #pragma once
-// The plotted surface and the drawing run that samples it into a wire mesh.
+// The drawing run that samples the surface (FunctionXY) into a wire mesh.
 
 #include "Drawing3D.h"
+#include "FunctionXY.h"
 
 #include <cstddef>
 #include <functional>
 #include <vector>
-
-// z = cos(4x^2 + 2y^2) * exp(-x^2 - y^2), evaluated in extended precision as
-// t = (-x)x - yy, e = exp(t), c = cos(4xx + 2yy), result c * e rounded to
-// double. A cosine argument of 2^63 or more gives c = 0.
-//   FunctionXY(0, 0) == 1
-double FunctionXY(double x, double y);
 
 // The rectangle of the x-y plane over which the surface is drawn; zero until
 // the first Start.

@@ -558,7 +558,7 @@ TDoubleDouble TwoSum(double u, double v)
 
 } // namespace
 
-bool ExpNear(TExtendedBits t, TDoubleDouble &out)
+bool ExpDoubleDouble(TExtendedBits t, TDoubleDouble &out)
 {
     const TParts p = Parts(t);
     if (p.nan || p.infinite)
@@ -579,7 +579,7 @@ bool ExpNear(TExtendedBits t, TDoubleDouble &out)
     return true;
 }
 
-bool SinCosNear(TExtendedBits x, TDoubleDouble &sinOut, TDoubleDouble &cosOut)
+bool SinCosDoubleDouble(TExtendedBits x, TDoubleDouble &sinOut, TDoubleDouble &cosOut)
 {
     const TParts p = Parts(x);
     if (p.nan || p.infinite || (!p.zero && p.Top() >= 63))

@@ -7,24 +7,24 @@
 #include <cstdint>
 
 // The most columns a row is taken against.
-inline constexpr int kNearColumns = 1024;
+inline constexpr int kGridColumns = 1024;
 
 // What one grid line contributes, each extended value as a double-double
 // (hi + lo, both doubles): the square P = xx or yy rounded to extended, the
 // cosine's part A = 4P or 2P, exp(-P), cos A and sin A.
-struct TNearLine {
+struct TDoubleDoubleLine {
     double squareHi, squareLo, angleHi, angleLo, expHi, expLo, cosHi, cosLo, sinHi, sinLo;
 };
 
 // The same for every column, one array per term, so that the loop over the
 // columns runs in vector registers. Unusable marks the columns to leave alone.
-struct TNearColumns {
-    double squareHi[kNearColumns], squareLo[kNearColumns], angleHi[kNearColumns], angleLo[kNearColumns],
-        expHi[kNearColumns], expLo[kNearColumns], cosHi[kNearColumns], cosLo[kNearColumns], sinHi[kNearColumns],
-        sinLo[kNearColumns];
-    uint64_t unusable[kNearColumns];
+struct TDoubleDoubleColumns {
+    double squareHi[kGridColumns], squareLo[kGridColumns], angleHi[kGridColumns], angleLo[kGridColumns],
+        expHi[kGridColumns], expLo[kGridColumns], cosHi[kGridColumns], cosLo[kGridColumns], sinHi[kGridColumns],
+        sinLo[kGridColumns];
+    uint64_t unusable[kGridColumns];
 
-    void Set(int j, const TNearLine &l, bool usable)
+    void Set(int j, const TDoubleDoubleLine &l, bool usable)
     {
         unusable[j] = usable ? 0 : 1;
         squareHi[j] = l.squareHi;
@@ -43,8 +43,8 @@ struct TNearColumns {
 // For every column j < count: z[j] = FunctionXY(x, y_j) and doubt[j] = 0, or
 // doubt[j] = 1 where the double-double value cannot settle the rounding (z[j]
 // is then to be computed otherwise).
-void NearRowPlain(const TNearLine &row, const TNearColumns &columns, int count, double *z, uint64_t *doubt);
-#if GRAPH3D_GRID_FMA
-void NearRowFma(const TNearLine &row, const TNearColumns &columns, int count, double *z, uint64_t *doubt);
-void NearRowAvx512(const TNearLine &row, const TNearColumns &columns, int count, double *z, uint64_t *doubt);
+void DoubleDoubleRowPlain(const TDoubleDoubleLine &row, const TDoubleDoubleColumns &columns, int count, double *z, uint64_t *doubt);
+#if GRAPH3D_GRID_X86_BUILDS
+void DoubleDoubleRowFma(const TDoubleDoubleLine &row, const TDoubleDoubleColumns &columns, int count, double *z, uint64_t *doubt);
+void DoubleDoubleRowAvx512(const TDoubleDoubleLine &row, const TDoubleDoubleColumns &columns, int count, double *z, uint64_t *doubt);
 #endif
