@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes tests/DecimalTable.inc: m * 2^e * 10^k rounded to the extended format
+"""Writes tests/number/DecimalTable.inc: m * 2^e * 10^k rounded to the extended format
 (64-bit significand, ties to even, subnormals down to 2^-16445, infinity from
 2^16384), worked out in Python's exact rationals, apart from the program's code.
 
-    python3 tools/reference/decimal_table.py > tests/DecimalTable.inc
+    python3 tools/reference/decimal_table.py > tests/number/DecimalTable.inc
 """
 from fractions import Fraction
 import random

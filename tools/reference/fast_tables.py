@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes src/core/ExtendedMathTables.inc: the constants of the fast path of
+"""Writes src/core/number/ExtendedMathTables.inc: the constants of the fast path of
 exp, sin and cos, each the floor of the exact value in its fixed point, from
 mpmath at 1000 bits (Debian's python3-mpmath).
 
-    python3 tools/reference/fast_tables.py > src/core/ExtendedMathTables.inc
+    python3 tools/reference/fast_tables.py > src/core/number/ExtendedMathTables.inc
 """
 import mpmath
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes tests/FunctionsTable.inc: exp, cos and sin of extended arguments,
+"""Writes tests/number/FunctionsTable.inc: exp, cos and sin of extended arguments,
 each rounded to the nearest extended value (ties to even), from mpmath at 600
 bits, apart from the program's code (Debian's python3-mpmath).
 
-    python3 tools/reference/functions_table.py > tests/FunctionsTable.inc
+    python3 tools/reference/functions_table.py > tests/number/FunctionsTable.inc
 
 The arguments: every exp and cos argument of the default picture, both the
 plain evaluation's and the grid shortcut's (worked out here with the same

@@ -1,8 +1,9 @@
 #pragma once
-// The grid shortcut's inner loop, in double arithmetic: one row of the grid
-// against every column. Built three times on x86-64, for every processor, for
-// those with AVX2 and fused multiply-add and for those with AVX-512, and
-// chosen when the program runs.
+// The grid shortcut's inner loop, in double-double arithmetic (each extended
+// value as an unrounded sum of two doubles): one row of the grid against every
+// column. Built once for every processor of the architecture and, on x86-64,
+// for those with AVX2 and fused multiply-add and for those with AVX-512
+// (GRAPH3D_GRID_X86_BUILDS); SurfaceGrid picks one when it is first used.
 
 #include <cstdint>
 
