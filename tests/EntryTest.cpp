@@ -2,6 +2,7 @@
 #include "Decimal.h"
 #include "Entry.h"
 #include "Messages.h"
+#include "RasterTestUtil.h"
 #include "Start.h"
 
 #include <gtest/gtest.h>
@@ -82,16 +83,10 @@ TEST(Entry, TextToValueToStoredDouble)
 {
     for (const auto &c : kEntryCases) {
         EXPECT_EQ(ConvertText(c.text), c.value) << '"' << c.text << '"';
-        if (c.stored) {
+        if (c.stored)
             EXPECT_EQ(ReadEntry(c.text), *c.stored) << '"' << c.text << '"';
-        } else {
-            try {
-                ReadEntry(c.text);
-                ADD_FAILURE() << '"' << c.text << "\" was stored";
-            } catch (const EMathError &e) {
-                EXPECT_STREQ(e.what(), "Floating point overflow") << '"' << c.text << '"';
-            }
-        }
+        else
+            EXPECT_EQ(FailureOf([&] { ReadEntry(c.text); }), "Floating point overflow") << '"' << c.text << '"';
     }
 }
 
@@ -160,15 +155,13 @@ const TRealCase kRealCases[] = {
 TEST(RoundReal48, Table)
 {
     for (const auto &r : kRealCases) {
-        try {
-            const double got = RoundReal48(r.in);
-            ASSERT_TRUE(r.out) << static_cast<double>(r.in) << " was kept";
-            EXPECT_EQ(got, *r.out) << static_cast<double>(r.in);
-            EXPECT_FALSE(got == 0 && std::signbit(got)) << "no negative zero";
-        } catch (const EMathError &e) {
-            EXPECT_FALSE(r.out) << static_cast<double>(r.in) << ": " << e.what();
-            EXPECT_STREQ(e.what(), "Floating point overflow");
+        if (!r.out) {
+            EXPECT_EQ(FailureOf([&] { RoundReal48(r.in); }), "Floating point overflow") << static_cast<double>(r.in);
+            continue;
         }
+        const double got = RoundReal48(r.in);
+        EXPECT_EQ(got, *r.out) << static_cast<double>(r.in);
+        EXPECT_FALSE(got == 0 && std::signbit(got)) << "no negative zero";
     }
 }
 

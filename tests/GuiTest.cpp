@@ -163,11 +163,10 @@ bool SameRaster(const TRaster &a, const TRaster &b)
 // The raster graph3d-render draws for the same texts, and its curves' sample counts.
 std::unique_ptr<TDrawing3D> Rendered(const TEntryTexts &texts, TRunRecord *record = nullptr)
 {
-    auto d = std::make_unique<TDrawing3D>();
-    TBounds b;
-    PrepareFreshView(*d);
-    PerformStart(texts, *d, b, {}, record);
-    return d;
+    TFreshStart start = FreshStart(texts);
+    if (record)
+        *record = start.Record;
+    return std::move(start.Drawing);
 }
 
 struct TControlRow {

@@ -36,11 +36,7 @@ TRaster Painted(int W, int H, const std::function<TRgb(int, int)> &colour)
 
 TRaster DefaultMesh()
 {
-    const auto d = std::make_unique<TDrawing3D>();
-    TBounds b;
-    PrepareFreshView(*d);
-    PerformStart(DefaultEntryTexts(), *d, b);
-    return d->Bitmap;
+    return FreshStart(DefaultEntryTexts()).Drawing->Bitmap;
 }
 
 uint8_t Byte(int v)
@@ -140,13 +136,10 @@ TEST(ImageFile, SvgDrawnByARendererMatchesTheRaster)
                               {"magnified", magnified}};
     QTemporaryDir dir;
     for (const auto &c : cases) {
-        const auto d = std::make_unique<TDrawing3D>();
         std::vector<TDrawnSegment> segments;
-        d->Segments = &segments;
-        TBounds b;
-        PrepareFreshView(*d);
-        const TStartOutcome outcome = PerformStart(c.texts, *d, b);
-        EXPECT_EQ(outcome.Error.has_value(), std::string(c.name) == "failing mid-run") << c.name;
+        const TFreshStart start = FreshStart(c.texts, &segments);
+        const auto &d = start.Drawing;
+        EXPECT_EQ(start.Outcome.Error.has_value(), std::string(c.name) == "failing mid-run") << c.name;
         ASSERT_FALSE(segments.empty()) << c.name;
         const std::string svg = dir.filePath("mesh.svg").toStdString();
         const QString png = dir.filePath("mesh.png");

@@ -57,26 +57,14 @@ TEST_F(ProjectionTest, PixelBeyond32BitsIsInvalidOperation)
 {
     d->FactorX = 1;
     d->ShiftX = 0;
-    for (const double v : {2147483647.5, -2147483649.0, 1e300, -1e300}) {
-        try {
-            d->PixelX(v);
-            ADD_FAILURE() << v << " gave a pixel";
-        } catch (const EMathError &e) {
-            EXPECT_STREQ(e.what(), "Invalid floating point operation") << v;
-        }
-    }
+    for (const double v : {2147483647.5, -2147483649.0, 1e300, -1e300})
+        EXPECT_EQ(FailureOf([&] { d->PixelX(v); }), "Invalid floating point operation") << v;
 }
 
 TEST_F(ProjectionTest, EqualWindowEdgesDivideByZero)
 {
-    for (const auto &[x1, x2, y1, y2] : {std::array{1.0, 1.0, -2.0, 2.0}, std::array{-4.5, 4.5, 3.0, 3.0}}) {
-        try {
-            d->SetWindow(x1, x2, y1, y2);
-            ADD_FAILURE() << "no failure";
-        } catch (const EMathError &e) {
-            EXPECT_STREQ(e.what(), "Floating point division by zero");
-        }
-    }
+    for (const auto &[x1, x2, y1, y2] : {std::array{1.0, 1.0, -2.0, 2.0}, std::array{-4.5, 4.5, 3.0, 3.0}})
+        EXPECT_EQ(FailureOf([&] { d->SetWindow(x1, x2, y1, y2); }), "Floating point division by zero");
 }
 
 TEST_F(ProjectionTest, ReversedWindowMirrors)

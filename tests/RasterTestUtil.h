@@ -1,14 +1,18 @@
 #pragma once
-// Small helpers for looking at a raster in tests.
+// Small helpers for the tests: a fresh Start, a failure's message, looking at
+// a raster.
 
 #include "Drawing3D.h"
 #include "Raster.h"
+#include "Start.h"
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct TRgb {
     uint8_t R, G, B;
@@ -63,4 +67,34 @@ inline void Blank(TDrawing3D &d, int W, int H)
 {
     d.Bitmap.SetSize(W, H);
     d.ClearImage(255, 255, 255);
+}
+
+// One Start of a freshly started program from these texts, as graph3d-render
+// performs it: the drawing it leaves, how it ended, and its sample counts.
+struct TFreshStart {
+    std::unique_ptr<TDrawing3D> Drawing;
+    TBounds Bounds;
+    TStartOutcome Outcome;
+    TRunRecord Record;
+};
+
+inline TFreshStart FreshStart(const TEntryTexts &texts, std::vector<TDrawnSegment> *segments = nullptr)
+{
+    TFreshStart s{std::make_unique<TDrawing3D>(), {}, {}, {}};
+    s.Drawing->Segments = segments;
+    PrepareFreshView(*s.Drawing);
+    s.Outcome = PerformStart(texts, *s.Drawing, s.Bounds, {}, &s.Record);
+    return s;
+}
+
+// The message a call fails with, or "" when it does not fail.
+template <class Call>
+std::string FailureOf(Call &&call)
+{
+    try {
+        call();
+        return "";
+    } catch (const EMathError &failure) {
+        return failure.what();
+    }
 }

@@ -94,10 +94,9 @@ std::vector<std::string> Cat(std::vector<std::string> a, const std::vector<std::
 TEST_F(RenderTest, DefaultsGiveTheCoreRunsPicture)
 {
     ASSERT_EQ(Run({"-o", Path("d.ppm")}), 0) << err.str();
-    auto d = std::make_unique<TDrawing3D>();
-    TBounds b;
-    PrepareFreshView(*d);
-    ASSERT_FALSE(PerformStart(DefaultEntryTexts(), *d, b).Error);
+    const TFreshStart start = FreshStart(DefaultEntryTexts());
+    ASSERT_FALSE(start.Outcome.Error);
+    const auto &d = start.Drawing;
     const TRaster written = ReadPpm(Path("d.ppm"));
     EXPECT_EQ(written.Width(), 600);
     EXPECT_EQ(written.Height(), 500);

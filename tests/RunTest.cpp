@@ -56,11 +56,16 @@ std::vector<int> Repeat(int count, int times)
     return std::vector<int>(static_cast<std::size_t>(times), count);
 }
 
+// Bit for bit: the expected doubles were worked out with mpmath at 300 bits,
+// each step rounded to 64 bits as the extended arithmetic rounds it, then to
+// double.
 TEST(FunctionXY, Values)
 {
     EXPECT_EQ(FunctionXY(0, 0), 1);
-    EXPECT_NEAR(FunctionXY(0.5, -0.25), std::cos(1.125) * std::exp(-0.3125), 1e-16);
-    EXPECT_NEAR(FunctionXY(-2.5, 2.5), std::cos(37.5) * std::exp(-12.5), 1e-20);
+    EXPECT_EQ(FunctionXY(0.5, -0.25), 0x1.4306c2ce6e1adp-2);
+    EXPECT_EQ(FunctionXY(-2.5, 2.5), 0x1.ea4cf5f778898p-19);
+    EXPECT_EQ(FunctionXY(1, 1), 0x1.0a208f9e6562fp-3);
+    EXPECT_EQ(FunctionXY(0.1, 0.2), 0x1.e386ed5884f9dp-1);
     EXPECT_EQ(FunctionXY(1e100, 0), 0) << "cosine argument past 2^63";
     EXPECT_EQ(FunctionXY(std::ldexp(1.0, 31), 0), 0) << "4x^2 = 2^64";
     EXPECT_EQ(FunctionXY(0, 1e19), 0);
@@ -396,11 +401,9 @@ TEST(ExtendedMath, TheTableCoversTheDefaultPicture)
     std::set<std::pair<uint16_t, uint64_t>> inTable;
     for (const auto &row : kFunctionRows)
         inTable.insert({static_cast<uint16_t>(row.argument[0]), row.argument[1]});
-    const auto d = std::make_unique<TDrawing3D>();
-    TBounds b;
-    PrepareFreshView(*d);
-    ASSERT_FALSE(PerformStart(DefaultEntryTexts(), *d, b).Error);
-    const TRunGrid &g = d->Grid;
+    const TFreshStart start = FreshStart(DefaultEntryTexts());
+    ASSERT_FALSE(start.Outcome.Error);
+    const TRunGrid &g = start.Drawing->Grid;
     ASSERT_EQ(g.X.Count, 101);
     int missing = 0;
     auto check = [&](TExtended v) {
