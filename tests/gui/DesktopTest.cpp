@@ -1,0 +1,176 @@
+// The program on a desktop: the scale that fits the screen, the platform, no
+// display, --help and --version.
+#include "WindowTest.h"
+
+class DesktopTest : public TWindowTest {
+    Q_OBJECT
+
+private slots:
+    // The desktop's scale, made whole and then lowered until both windows fit
+    // the screen; each raster pixel an exact k x k block. Each row on an X
+    // server of its own, of the row's size.
+    void scaleIsWholeFitsTheScreenAndThePictureCrisp_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("dpi");
+        QTest::addColumn<int>("ratio");
+        QTest::newRow("2048 x 1600, 2") << "2048x1600" << "2" << "" << 2;
+        QTest::newRow("2048 x 1600, 1.5 rounds up") << "2048x1600" << "1.5" << "" << 2;
+        QTest::newRow("2048 x 1600, 1.25 rounds down") << "2048x1600" << "1.25" << "" << 1;
+        QTest::newRow("1920 x 1080, 1.5 does not fit at 2") << "1920x1080" << "1.5" << "" << 1;
+        QTest::newRow("1920 x 1080, 144 dpi") << "1920x1080" << "" << "144" << 1;
+        QTest::newRow("1920 x 1080, 192 dpi and 2") << "1920x1080" << "2" << "192" << 1;
+        QTest::newRow("3840 x 2160, 1.5") << "3840x2160" << "1.5" << "" << 2;
+        QTest::newRow("3840 x 2160, 2") << "3840x2160" << "2" << "" << 2;
+        QTest::newRow("3840 x 2160, 192 dpi") << "3840x2160" << "" << "192" << 2;
+        QTest::newRow("2400 x 2000, 2") << "2400x2000" << "2" << "" << 2;
+    }
+
+    void scaleIsWholeFitsTheScreenAndThePictureCrisp()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, factor);
+        QFETCH(QString, dpi);
+        QFETCH(int, ratio);
+        TXServer x(screen);
+        if (x.Display.isEmpty())
+            QSKIP("needs Xvfb");
+        if (!dpi.isEmpty())
+            QCOMPARE(QProcess::execute("xprop", {"-display", x.Display, "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                                                 "RESOURCE_MANAGER", "Xft.dpi:\t" + dpi + "\n"}),
+                     0);
+        const auto [status, out] = RunChild(TChild::Scaled, {{"DISPLAY", x.Display},
+                                                       {"QT_QPA_PLATFORM", "xcb"},
+                                                       {"WAYLAND_DISPLAY", ""},
+                                                       {"QT_SCALE_FACTOR", factor}});
+        QCOMPARE(status, 0);
+        QVERIFY2(out.contains(QString("ratio %1\n").arg(ratio)), qPrintable(out));
+        QVERIFY2(out.contains("screen shows the raster\n"), qPrintable(out));
+    }
+
+    void fittingScaleRule_data()
+    {
+        QTest::addColumn<int>("factor");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("1920 x 1080 at 2") << 2 << QRect(0, 0, 1920, 1080) << 1;
+        QTest::newRow("1920 x 1080 at 3") << 3 << QRect(0, 0, 1920, 1080) << 1;
+        QTest::newRow("3840 x 2160 at 2") << 2 << QRect(0, 0, 3840, 2160) << 2;
+        QTest::newRow("3840 x 2160 at 4") << 4 << QRect(0, 0, 3840, 2160) << 3;
+        QTest::newRow("2400 x 2000 at 2") << 2 << QRect(0, 0, 2400, 2000) << 2;
+        QTest::newRow("a task bar takes the bottom") << 2 << QRect(0, 0, 2400, 1380) << 1;
+        QTest::newRow("small screen at 1") << 1 << QRect(0, 0, 640, 480) << 1;
+        QTest::newRow("no factor") << 0 << QRect(0, 0, 1920, 1080) << 1;
+    }
+
+    void fittingScaleRule()
+    {
+        QFETCH(int, factor);
+        QFETCH(QRect, available);
+        QFETCH(int, scale);
+        QCOMPARE(FittingScale(factor, available), scale);
+    }
+
+    void startUpChoices_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("X11 alone") << "platform" << QStringList({"", ":0", ""}) << "xcb";
+        QTest::newRow("Wayland session with Xwayland") << "platform" << QStringList({"", ":0", "wayland-0"})
+                                                       << "xcb;wayland";
+        QTest::newRow("the user's choice") << "platform" << QStringList({"wayland", ":0", "wayland-0"}) << "wayland";
+        QTest::newRow("Wayland alone") << "platform" << QStringList({"", "", "wayland-0"}) << "";
+        QTest::newRow("nothing") << "platform" << QStringList({"", "", ""}) << "";
+        QTest::newRow("scale 1") << "scale" << QStringList({"1"}) << "1";
+        QTest::newRow("scale 2.5") << "scale" << QStringList({"2.5"}) << "3";
+        QTest::newRow("scale 0.5") << "scale" << QStringList({"0.5"}) << "1";
+        QTest::newRow("scale junk") << "scale" << QStringList({"big"}) << "0";
+        QTest::newRow("display nobody listens on") << "problem" << QStringList({"xcb", ":199", ""})
+                                                   << "cannot open display :199";
+        QTest::newRow("no display at all") << "problem" << QStringList({"", "", ""})
+                                           << "cannot open a display: DISPLAY is not set";
+        QTest::newRow("Wayland gone") << "problem" << QStringList({"wayland", "", "wayland-9"})
+                                      << "cannot connect to the Wayland display wayland-9";
+        QTest::newRow("Wayland alone, gone") << "problem" << QStringList({"", "", "wayland-9"})
+                                             << "cannot connect to the Wayland display wayland-9";
+        QTest::newRow("other platform") << "problem" << QStringList({"vnc", "", ""})
+                                        << "cannot start the window system (QT_QPA_PLATFORM=vnc)";
+    }
+
+    void startUpChoices()
+    {
+        QFETCH(QString, what);
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        if (what == "platform")
+            QCOMPARE(ChoosePlatform(args[0], args[1], args[2]), expected);
+        else if (what == "scale")
+            QCOMPARE(QString::number(WholeScaleFactor(args[0])), expected);
+        else
+            QCOMPARE(DisplayProblem(args[0], args[1], args[2]), expected);
+    }
+
+    // In a Wayland session that has Xwayland the program goes through X11,
+    // where it can place its windows.
+    void waylandSessionWithXwaylandUsesX11()
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            QSKIP("needs an X server (scripts/desktop)");
+        const auto [status, out] = RunChild(TChild::Platform, {{"QT_QPA_PLATFORM", ""},
+                                                         {"WAYLAND_DISPLAY", "wayland-graph3d-test"},
+                                                         {"XDG_SESSION_TYPE", "wayland"}});
+        QCOMPARE(status, 0);
+        QVERIFY2(out.contains("platform xcb\n"), qPrintable(out));
+    }
+
+    // Without a display the program says so on one line and ends with status 1.
+    void noDisplayIsOneLineAndStatusOne_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nobody listens") << ":199" << "graph3d: cannot open display :199\n";
+        QTest::newRow("none") << "" << "graph3d: cannot open a display: DISPLAY is not set\n";
+    }
+
+    void noDisplayIsOneLineAndStatusOne()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, said);
+        const TProgramRun run = RunTheProgram(display, {});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, said);
+        QCOMPARE(run.out, QString());
+    }
+
+    // --help and --version are answered on standard output without a window:
+    // here without any display to open one on.
+    void helpAndVersionNeedNoWindow_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("version") << "--version" << QString::fromStdString(VersionText("graph3d"));
+        QTest::newRow("help") << "--help" << "usage: graph3d [--help | --version]\n";
+        QTest::newRow("help, short") << "-h" << "usage: graph3d [--help | --version]\n";
+    }
+
+    void helpAndVersionNeedNoWindow()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, said);
+        const TProgramRun run = RunTheProgram({}, {"-x", argument});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.startsWith(said), qPrintable(run.out));
+        QVERIFY2(argument == "--version" || run.out.contains("man graph3d"), qPrintable(run.out));
+        QCOMPARE(run.err, QString());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    DesktopTest test;
+    return WindowTestMain(argc, argv, test);
+}
+
+#include "DesktopTest.moc"

@@ -1,0 +1,252 @@
+// The view window as a user meets it: its layout, the screen against the
+// raster, scrolling, the menu, Copy and Save, turning by hand.
+#include "WindowTest.h"
+
+class ViewTest : public TWindowTest {
+    Q_OBJECT
+
+private slots:
+    void viewWindowLayout()
+    {
+        QCOMPARE(Draw3D->objectName(), QString("Draw3D"));
+        QCOMPARE(Draw3D->windowTitle(), QString("Function of two Variables"));
+        QTRY_COMPARE(Draw3D->frameGeometry().topLeft(), QPoint(185, 155));
+        QCOMPARE(Draw3D->size(), QSize(600, 500));
+        QTRY_COMPARE(Control_Panel->frameGeometry().size(), QSize(449, 149));
+        QVERIFY(!Control_Panel->frameGeometry().intersects(Draw3D->frameGeometry()));
+        QCOMPARE(Draw3D->Panel->objectName(), QString("Panel"));
+        QCOMPARE(Draw3D->Panel->geometry(), QRect(0, 0, 600, 500));
+        QCOMPARE(Draw3D->Panel->frameShape(), QFrame::Panel);
+        QCOMPARE(Draw3D->Panel->frameShadow(), QFrame::Raised);
+        QCOMPARE(Draw3D->Panel->lineWidth(), 1);
+        QCOMPARE(Draw3D->Image->objectName(), QString("Image"));
+        QCOMPARE(Draw3D->Image->parentWidget(), Draw3D->Panel);
+        QCOMPARE(Draw3D->Image->geometry(), QRect(1, 1, 600, 500));
+        QCOMPARE(Draw3D->Bitmap.Width(), 600);
+        QCOMPARE(Draw3D->Bitmap.Height(), 500);
+        QVERIFY(LitPixels(Draw3D->Bitmap).empty());
+        QCOMPARE(Draw3D->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(Draw3D->devicePixelRatio(), 1.0);
+        QVERIFY(Draw3D->isVisible());
+
+        Draw3D->resize(300, 200);
+        QCOMPARE(Draw3D->Panel->geometry(), QRect(0, 0, 600, 500));
+        QCOMPARE(Draw3D->Image->geometry(), QRect(1, 1, 600, 500));
+        QCOMPARE(Draw3D->Bitmap.Width(), 600);
+    }
+
+    void screenShowsRasterPixelOneRightAndDown()
+    {
+        ClickStart();
+        QCOMPARE(ScreenDiffersFromRaster(), QString());
+        QVERIFY(LitPixels(Draw3D->Bitmap).size() > 10000);
+        const QImage shot = Draw3D->grab().toImage();
+        // The panel's raised bevel shows along its top and left edges.
+        const QRgb light = Draw3D->Panel->palette().color(QPalette::Light).rgb();
+        for (int i = 0; i < 500; i += 50) {
+            QCOMPARE(shot.pixel(i, 0), light);
+            QCOMPARE(shot.pixel(0, i), light);
+        }
+    }
+
+    // A window smaller than the picture scrolls it, in each direction apart;
+    // scrolled to the end it shows the last raster pixels the panel lets show.
+    void viewScrollsWhenSmallerThanThePicture_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("across");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("300 x 250") << QSize(300, 250) << true << true;
+        QTest::newRow("600 x 500") << QSize(600, 500) << false << false;
+        QTest::newRow("800 x 700") << QSize(800, 700) << false << false;
+        QTest::newRow("800 x 300") << QSize(800, 300) << false << true;
+        QTest::newRow("300 x 700") << QSize(300, 700) << true << false;
+    }
+
+    void viewScrollsWhenSmallerThanThePicture()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, across);
+        QFETCH(bool, down);
+        ClickStart();
+        Draw3D->resize(size);
+        QTRY_COMPARE(Draw3D->Scroll->size(), size);
+        QScrollBar *h = Draw3D->Scroll->horizontalScrollBar();
+        QScrollBar *v = Draw3D->Scroll->verticalScrollBar();
+        // The bars are shown or hidden once the event loop has run.
+        QTRY_COMPARE(h->isVisible(), across);
+        QTRY_COMPARE(v->isVisible(), down);
+        h->setValue(h->maximum());
+        v->setValue(v->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(Draw3D->Panel->size(), QSize(600, 500));
+        QCOMPARE(Draw3D->Image->geometry(), QRect(1, 1, 600, 500));
+        QCOMPARE(Draw3D->Bitmap.Width(), 600);
+        if (across || down) {
+            // The panel's far corner is at the viewport's far corner.
+            const QWidget *viewport = Draw3D->Scroll->viewport();
+            QCOMPARE(Draw3D->Panel->mapTo(viewport, QPoint(599, 499)),
+                     QPoint(across ? viewport->width() - 1 : 599, down ? viewport->height() - 1 : 499));
+        }
+        QTRY_COMPARE(ScreenDiffersFromRaster(), QString());
+    }
+
+    // Copy Picture puts exactly the raster on the clipboard.
+    void copyPutsTheRasterOnTheClipboard()
+    {
+        ClickStart();
+        QApplication::clipboard()->clear();
+        Draw3D->activateWindow();
+        Draw3D->CopyAction->trigger();
+        QImage copied;
+        QTRY_VERIFY(!(copied = QApplication::clipboard()->image()).isNull());
+        copied = copied.convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(copied.size(), QSize(600, 500));
+        int differing = 0;
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 600; ++x) {
+                const TRgb c = PixelAt(Draw3D->Bitmap, x, y);
+                differing += copied.pixel(x, y) != qRgb(c.R, c.G, c.B);
+            }
+        QCOMPARE(differing, 0);
+        QCOMPARE(Draw3D->CopyAction->shortcut(), QKeySequence(QKeySequence::Copy));
+        QCOMPARE(Draw3D->SaveAction->shortcut(), QKeySequence(QKeySequence::Save));
+    }
+
+    // Save Picture writes the bytes graph3d-render writes for the same texts.
+    void saveWritesWhatTheRenderToolWrites_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PNG") << "mesh.png";
+        QTest::newRow("PPM") << "mesh.ppm";
+        QTest::newRow("BMP") << "mesh.bmp";
+        QTest::newRow("SVG") << "mesh.svg";
+    }
+
+    void saveWritesWhatTheRenderToolWrites()
+    {
+        QFETCH(QString, name);
+        Type("EditI1", "0.3");
+        Type("EditBoundY1", "-1");
+        ClickStart();
+        QTemporaryDir dir;
+        const QString saved = dir.filePath("saved-" + name), rendered = dir.filePath(name);
+        QString error;
+        QVERIFY2(Draw3D->SavePicture(saved, error), qPrintable(error));
+        std::vector<std::string> args = {"graph3d-render", "-o", rendered.toStdString()};
+        for (const auto &text : Control_Panel->EntryTexts())
+            args.push_back(text);
+        std::vector<const char *> argv;
+        argv.reserve(args.size());
+        for (const auto &a : args)
+            argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        QCOMPARE(RenderMain(static_cast<int>(argv.size()), argv.data(), out, err), 0);
+        QFile a(saved), b(rendered);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray bytes = a.readAll();
+        QVERIFY(bytes.size() > 1000);
+        QVERIFY(bytes == b.readAll());
+    }
+
+    // A save that fails says why in a box, and the program goes on.
+    void aFailedSaveSaysWhy()
+    {
+        ClickStart();
+        QString error;
+        QVERIFY(!Draw3D->SavePicture("/no/such/folder/mesh.png", error));
+        QCOMPARE(error, QString("cannot write /no/such/folder/mesh.png: No such file or directory"));
+        QVERIFY(!Draw3D->SavePicture("/tmp/mesh.gif", error));
+        QVERIFY2(error.contains("cannot tell the picture format"), qPrintable(error));
+    }
+
+    // Dragging in the view turns the surface: the projection fields show the
+    // turned projection, and the picture is the one Start draws from them.
+    void dragTurnsTheSurface()
+    {
+        ClickStart();
+        QSignalSpy curves(Control_Panel, &TControl_Panel::CurveShown);
+        const auto before = ProjectionOf(Control_Panel->EntryTexts());
+        QVERIFY(before);
+        Drag({{100, 100}, {130, 110}, {160, 80}});
+        const TEntryTexts texts = Control_Panel->EntryTexts();
+        const auto want = ProjectionTexts(Turned(*before, DragAngle(60), DragAngle(-20)));
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(texts[i], want[i]);
+        QVERIFY(texts[0] != "-0.6");
+        QVERIFY(curves.count() >= 202);
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(texts)->Bitmap));
+        QCOMPARE(Edit("EditI1")->cursorPosition(), 0);
+    }
+
+    // Escape during a drag puts the projection back, and its picture.
+    void escapeDuringADragPutsItBack()
+    {
+        ClickStart();
+        const TEntryTexts before = Control_Panel->EntryTexts();
+        Drag({{100, 100}, {200, 150}}, /*release=*/false);
+        QVERIFY(Control_Panel->EntryTexts() != before);
+        QTest::keyClick(Draw3D, Qt::Key_Escape);
+        QCOMPARE(Control_Panel->EntryTexts(), before);
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(before)->Bitmap));
+        QTest::mouseRelease(Draw3D->Image, Qt::LeftButton, {}, QPoint(200, 150));
+        QCOMPARE(Control_Panel->EntryTexts(), before);
+    }
+
+    // A plain click turns nothing and draws nothing.
+    void aPlainClickDoesNothing()
+    {
+        ClickStart();
+        QSignalSpy curves(Control_Panel, &TControl_Panel::CurveShown);
+        const TEntryTexts before = Control_Panel->EntryTexts();
+        Drag({{100, 100}, {100, 100}});
+        QCOMPARE(Control_Panel->EntryTexts(), before);
+        QCOMPARE(curves.count(), 0);
+    }
+
+    // The arrow keys turn by 5 degrees a press.
+    void arrowKeysTurnInSteps()
+    {
+        const auto before = ProjectionOf(Control_Panel->EntryTexts());
+        Draw3D->setFocus();
+        QTest::keyClick(Draw3D, Qt::Key_Right);
+        QTest::keyClick(Draw3D, Qt::Key_Up);
+        const auto once = Turned(*before, StepAngle(1), StepAngle(0));
+        const auto want = ProjectionTexts(Turned(*ProjectionOf(TextsWith(ProjectionTexts(once))), StepAngle(0),
+                                                 StepAngle(-1)));
+        const TEntryTexts texts = Control_Panel->EntryTexts();
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(texts[i], want[i]);
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(texts)->Bitmap));
+    }
+
+    // The view's menu: its three entries; Control Panel brings a closed panel back.
+    void contextMenuAndThePanelBack()
+    {
+        QStringList seen;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    seen << a->text();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50), Draw3D->mapToGlobal(QPoint(50, 50)));
+        QApplication::sendEvent(Draw3D, &event);
+        QCOMPARE(seen, QStringList({"&Copy Picture", "&Save Picture...", "Control &Panel"}));
+        Control_Panel->close();
+        QVERIFY(!Control_Panel->isVisible());
+        Draw3D->PanelAction->trigger();
+        QVERIFY(Control_Panel->isVisible());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    ViewTest test;
+    return WindowTestMain(argc, argv, test);
+}
+
+#include "ViewTest.moc"
