@@ -218,12 +218,16 @@ TEST_F(RenderTest, WriteErrorsSayWhy)
 // it was, and no partial file beside it.
 TEST_F(RenderTest, AFailedWriteKeepsTheOldFile)
 {
+#if GRAPH3D_EMULATED
+    GTEST_SKIP() << "a process's file size limit does not carry through the emulator";
+#endif
     for (const char *name : {"old.ppm", "old.svg", "report.json"}) {
         const std::string old = "the picture made last week";
         std::ofstream(Path(name), std::ios::binary) << old;
         const bool report = std::string_view(name).ends_with(".json");
         const pid_t child = ::fork();
         if (child == 0) {
+            ::alarm(30); // whatever happens, the child ends
             const rlimit limit{1000, 1000};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             std::signal(SIGXFSZ, SIG_IGN);
