@@ -22,6 +22,41 @@ inline int LastBitExponent(TExtendedBits b)
     return field == 0 ? kLowestBitExponent : field - 16383 - 63;
 }
 
+// The x87 unit's default NaN (its "real indefinite"), and a NaN made quiet as
+// the unit passes one on.
+inline constexpr TExtendedBits kDefaultNaN{0xffff, 0xc000000000000000ull};
+
+constexpr TExtendedBits QuietNaN(TExtendedBits b)
+{
+    return {b.SignExponent, b.Significand | 0xc000000000000000ull};
+}
+
+// An encoding taken apart: its sign, its kind, and for a finite value
+// |x| = M * 2^E (LastBitExponent).
+struct TExtendedParts {
+    bool negative;
+    bool zero, infinite, nan;
+    uint64_t M;
+    int E;
+    int Top() const { return 63 - __builtin_clzll(M) + E; } // nonzero |x| in [2^Top, 2^(Top+1))
+};
+
+inline TExtendedParts PartsOf(TExtendedBits b)
+{
+    TExtendedParts p{};
+    p.negative = b.SignExponent >> 15;
+    const int field = b.SignExponent & 0x7fff;
+    p.M = b.Significand;
+    if (field == 0x7fff) {
+        p.nan = (b.Significand << 1) != 0;
+        p.infinite = !p.nan;
+        return p;
+    }
+    p.zero = field == 0 && b.Significand == 0;
+    p.E = LastBitExponent(b);
+    return p;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cstring>
 

@@ -1,5 +1,6 @@
 #include "ExtendedMath.h"
 
+#include "Limbs.h"
 #include "Natural.h"
 #include "SoftExtended.h"
 
@@ -10,36 +11,6 @@
 namespace {
 
 constexpr TExtendedBits kOne{16383, uint64_t{1} << 63};
-constexpr TExtendedBits kDefaultNan{0xffff, 0xc000000000000000ull};
-
-struct TParts {
-    bool negative;
-    bool zero, infinite, nan;
-    uint64_t M; // finite: |x| = M * 2^E
-    int E;
-    int Top() const { return 63 - __builtin_clzll(M) + E; } // |x| in [2^Top, 2^(Top+1))
-};
-
-TParts Parts(TExtendedBits b)
-{
-    TParts p{};
-    p.negative = b.SignExponent >> 15;
-    const int field = b.SignExponent & 0x7fff;
-    p.M = b.Significand;
-    if (field == 0x7fff) {
-        p.nan = (b.Significand << 1) != 0;
-        p.infinite = !p.nan;
-        return p;
-    }
-    p.zero = field == 0 && b.Significand == 0;
-    p.E = LastBitExponent(b);
-    return p;
-}
-
-TExtendedBits Quiet(TExtendedBits b)
-{
-    return {b.SignExponent, b.Significand | 0xc000000000000000ull};
-}
 
 // A fixed-point number: value * 2^-F.
 // atan(1/n) or atanh(1/n), to F bits with an error below F-bit units times
@@ -123,7 +94,7 @@ bool Decide(bool negative, const TNatural &V, const TNatural &error, int x, TExt
 }
 
 // |x| in fixed point with F fraction bits, exactly (F + E >= 0).
-TNatural Fixed(const TParts &p, int F)
+TNatural Fixed(const TExtendedParts &p, int F)
 {
     TNatural v(p.M);
     if (p.E + F >= 0)
@@ -133,7 +104,7 @@ TNatural Fixed(const TParts &p, int F)
     return v;
 }
 
-bool ExpAt(const TParts &t, int P, TExtendedBits &out)
+bool ExpAt(const TExtendedParts &t, int P, TExtendedBits &out)
 {
     const int F = P + 80;
     // t = k ln 2 + r, |r| <= about ln 2 / 2; k from a rough quotient, any k near it will do.
@@ -170,7 +141,7 @@ bool ExpAt(const TParts &t, int P, TExtendedBits &out)
 }
 
 // sin or cos of x (cosine when cosine is set) to P bits.
-bool TrigAt(const TParts &x, int P, bool cosine, TExtendedBits &out)
+bool TrigAt(const TExtendedParts &x, int P, bool cosine, TExtendedBits &out)
 {
     const int top = x.Top();
     const int F = P + std::max(top, 0) + 80;
@@ -308,7 +279,7 @@ constexpr U128 kFastError = 64; // ulps: the bounds below add up to less
 
 // exp(t) for 2^-30 <= |t| < 2^14, as V 2^x with V within kFastError of the
 // exact V; false where the reduction came out of its range.
-bool ExpFastValue(const TParts &t, U128 &V, int &x)
+bool ExpFastValue(const TExtendedParts &t, U128 &V, int &x)
 {
     // t = k ln 2 + r: T = |t| 2^192 and K = |k| ln 2 2^192 in 256 bits.
     const double estimate = std::ldexp(static_cast<double>(t.M), t.E) * (t.negative ? -1 : 1);
@@ -335,12 +306,7 @@ bool ExpFastValue(const TParts &t, U128 &V, int &x)
         }
     const uint64_t *big = less ? K : T, *small = less ? T : K;
     uint64_t R[4];
-    uint64_t borrow = 0;
-    for (int i = 0; i < 4; ++i) {
-        const uint64_t d = big[i] - small[i] - borrow;
-        borrow = (big[i] < small[i] || (big[i] == small[i] && borrow)) ? 1 : 0;
-        R[i] = d;
-    }
+    SubtractLimbs(R, big, small, 4);
     const bool rNegative = t.negative != less;
     if (R[3] >> 2)
         return false; // |r| >= 4: k came out far off; the exact path copes
@@ -362,7 +328,7 @@ bool ExpFastValue(const TParts &t, U128 &V, int &x)
     return true;
 }
 
-bool ExpFast(const TParts &t, TExtendedBits &out)
+bool ExpFast(const TExtendedParts &t, TExtendedBits &out)
 {
     U128 V;
     int x;
@@ -377,7 +343,7 @@ struct TSinCosValue {
     bool sinNegative, cosNegative;
 };
 
-bool SinCosFastValue(const TParts &x, TSinCosValue &out)
+bool SinCosFastValue(const TExtendedParts &x, TSinCosValue &out)
 {
     // |x| 2/pi = M 2^E C 2^-256: the 320-bit product P, with the binary point at bit b.
     uint64_t P[5] = {0, 0, 0, 0, 0};
@@ -387,11 +353,7 @@ bool SinCosFastValue(const TParts &x, TSinCosValue &out)
         P[i + 1] = static_cast<uint64_t>(carry >> 64);
     }
     const int b = 256 - x.E; // 257 .. 349
-    auto bitsFrom = [&P](int low) {
-        const int limb = low / 64, rest = low % 64;
-        const uint64_t first = limb < 5 ? P[limb] : 0, second = limb + 1 < 5 ? P[limb + 1] : 0;
-        return rest ? first >> rest | second << (64 - rest) : first;
-    };
+    auto bitsFrom = [&P](int low) { return LimbBits(P, 5, low); };
     unsigned quadrant = static_cast<unsigned>(bitsFrom(b) & 3);
     // The fraction to 128 bits (C's error moves it by less than 2^-190), then
     // the nearest quadrant: |x| = (q + f) pi/2, f in [-1/2, 1/2].
@@ -431,7 +393,7 @@ bool SinCosFastValue(const TParts &x, TSinCosValue &out)
 }
 
 // sin(x) and cos(x) for 2^-30 <= |x| < 2^63; each false where undecided.
-void SinCosFast(const TParts &x, TExtendedBits &sinOut, bool &sinDecided, TExtendedBits &cosOut, bool &cosDecided)
+void SinCosFast(const TExtendedParts &x, TExtendedBits &sinOut, bool &sinDecided, TExtendedBits &cosOut, bool &cosDecided)
 {
     TSinCosValue v;
     if (!SinCosFastValue(x, v)) {
@@ -457,9 +419,9 @@ TExtendedBits Decided(At &&at)
 
 TExtendedBits ExpCorrectlyRounded(TExtendedBits t)
 {
-    const TParts p = Parts(t);
+    const TExtendedParts p = PartsOf(t);
     if (p.nan)
-        return Quiet(t);
+        return QuietNaN(t);
     if (p.infinite)
         return p.negative ? TExtendedBits{0, 0} : t;
     if (p.zero || p.Top() < -70)
@@ -474,13 +436,13 @@ TExtendedBits ExpCorrectlyRounded(TExtendedBits t)
 
 void SinCosCorrectlyRounded(TExtendedBits x, TExtendedBits &sinOut, TExtendedBits &cosOut)
 {
-    const TParts p = Parts(x);
+    const TExtendedParts p = PartsOf(x);
     if (p.nan) {
-        sinOut = cosOut = Quiet(x);
+        sinOut = cosOut = QuietNaN(x);
         return;
     }
     if (p.infinite) {
-        sinOut = cosOut = kDefaultNan;
+        sinOut = cosOut = kDefaultNaN;
         return;
     }
     if (p.zero || p.Top() < -34) {
@@ -543,7 +505,7 @@ TDoubleDouble ToDoubleDouble(bool negative, U128 V, int x)
     return {sign * topD * scale, sign * low * scale};
 }
 
-TDoubleDouble ToDoubleDouble(const TParts &p)
+TDoubleDouble ToDoubleDouble(const TExtendedParts &p)
 {
     return p.zero ? TDoubleDouble{0, 0} : ToDoubleDouble(p.negative, p.M, p.E);
 }
@@ -560,7 +522,7 @@ TDoubleDouble TwoSum(double u, double v)
 
 bool ExpDoubleDouble(TExtendedBits t, TDoubleDouble &out)
 {
-    const TParts p = Parts(t);
+    const TExtendedParts p = PartsOf(t);
     if (p.nan || p.infinite)
         return false;
     if (p.zero || p.Top() < -30) {
@@ -581,7 +543,7 @@ bool ExpDoubleDouble(TExtendedBits t, TDoubleDouble &out)
 
 bool SinCosDoubleDouble(TExtendedBits x, TDoubleDouble &sinOut, TDoubleDouble &cosOut)
 {
-    const TParts p = Parts(x);
+    const TExtendedParts p = PartsOf(x);
     if (p.nan || p.infinite || (!p.zero && p.Top() >= 63))
         return false;
     if (p.zero || p.Top() < -30) {
@@ -603,7 +565,7 @@ bool SinCosDoubleDouble(TExtendedBits x, TDoubleDouble &sinOut, TDoubleDouble &c
 
 TExtendedBits ExpExactPath(TExtendedBits t)
 {
-    const TParts p = Parts(t);
+    const TExtendedParts p = PartsOf(t);
     if (p.nan || p.infinite || p.zero || p.Top() < -70 || p.Top() >= 14)
         return ExpCorrectlyRounded(t);
     return Decided([&](int P, TExtendedBits &result) { return ExpAt(p, P, result); });
@@ -611,7 +573,7 @@ TExtendedBits ExpExactPath(TExtendedBits t)
 
 TExtendedBits CosExactPath(TExtendedBits x)
 {
-    const TParts p = Parts(x);
+    const TExtendedParts p = PartsOf(x);
     if (p.nan || p.infinite || p.zero || p.Top() < -34)
         return CosCorrectlyRounded(x);
     return Decided([&](int P, TExtendedBits &result) { return TrigAt(p, P, true, result); });
@@ -619,7 +581,7 @@ TExtendedBits CosExactPath(TExtendedBits x)
 
 TExtendedBits SinExactPath(TExtendedBits x)
 {
-    const TParts p = Parts(x);
+    const TExtendedParts p = PartsOf(x);
     if (p.nan || p.infinite || p.zero || p.Top() < -34)
         return SinCorrectlyRounded(x);
     return Decided([&](int P, TExtendedBits &result) { return TrigAt(p, P, false, result); });

@@ -1,5 +1,7 @@
 #include "Natural.h"
 
+#include "Limbs.h"
+
 #include "SoftExtended.h"
 
 #include <algorithm>
@@ -55,11 +57,7 @@ uint64_t TNatural::BitsFrom(int low) const
         shifted.ShiftLeft(-low);
         return shifted.BitsFrom(0);
     }
-    const auto limb = static_cast<std::size_t>(low / 64);
-    const int rest = low % 64;
-    const uint64_t first = limb < FLimbs.size() ? FLimbs[limb] : 0;
-    const uint64_t second = limb + 1 < FLimbs.size() ? FLimbs[limb + 1] : 0;
-    return rest ? first >> rest | second << (64 - rest) : first;
+    return LimbBits(FLimbs.data(), FLimbs.size(), low);
 }
 
 void TNatural::Multiply(uint64_t factor)
@@ -115,15 +113,11 @@ TNatural &TNatural::operator+=(const TNatural &b)
 
 TNatural &TNatural::operator-=(const TNatural &b)
 {
-    uint64_t borrow = 0;
-    for (std::size_t i = 0; i < FLimbs.size(); ++i) {
-        const uint64_t sub = i < b.FLimbs.size() ? b.FLimbs[i] : 0;
-        const uint64_t d = FLimbs[i] - sub - borrow;
-        borrow = (FLimbs[i] < sub || (FLimbs[i] == sub && borrow)) ? 1 : 0;
-        FLimbs[i] = d;
-        if (!borrow && i >= b.FLimbs.size())
-            break;
-    }
+    // b is no larger, so its limbs past this number's are zeros.
+    const std::size_t common = std::min(FLimbs.size(), b.FLimbs.size());
+    uint64_t borrow = SubtractLimbs(FLimbs.data(), FLimbs.data(), b.FLimbs.data(), common);
+    for (std::size_t i = common; borrow && i < FLimbs.size(); ++i)
+        borrow = FLimbs[i]-- == 0 ? 1 : 0;
     Trim();
     return *this;
 }

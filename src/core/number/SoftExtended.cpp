@@ -13,7 +13,7 @@ constexpr int kMaxExponentField = 0x7fff;
 
 TSoftExtended DefaultNan()
 {
-    return TSoftExtended::FromBits(0xffff, 0xc000000000000000ull);
+    return TSoftExtended::FromBits(kDefaultNaN.SignExponent, kDefaultNaN.Significand);
 }
 
 TSoftExtended Infinity(bool negative)
@@ -29,7 +29,8 @@ TSoftExtended Zero(bool negative)
 
 TSoftExtended Quiet(TSoftExtended nan)
 {
-    return TSoftExtended::FromBits(nan.SignExponent(), nan.Significand() | 0xc000000000000000ull);
+    const TExtendedBits quiet = QuietNaN({nan.SignExponent(), nan.Significand()});
+    return TSoftExtended::FromBits(quiet.SignExponent, quiet.Significand);
 }
 
 bool IsSignalling(TSoftExtended x)
@@ -58,16 +59,10 @@ int BitLength(U128 v)
     return high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<uint64_t>(v));
 }
 
-// A finite nonzero value as M * 2^E, M < 2^64.
-struct TUnpacked {
-    bool negative;
-    int E;
-    uint64_t M;
-};
-
-TUnpacked Unpack(TSoftExtended x)
+// A value taken apart; the arithmetic below uses it for finite nonzero ones.
+TExtendedParts Unpack(TSoftExtended x)
 {
-    return {x.SignBit(), LastBitExponent({x.SignExponent(), x.Significand()}), x.Significand()};
+    return PartsOf({x.SignExponent(), x.Significand()});
 }
 
 bool IsZero(TSoftExtended x)
@@ -126,7 +121,7 @@ TSoftExtended Round(bool negative, U128 M, bool inexact, int E)
 }
 
 // The magnitude sum or difference of two finite values, a's exponent the larger.
-TSoftExtended AddMagnitudes(TUnpacked a, TUnpacked b, bool subtract)
+TSoftExtended AddMagnitudes(TExtendedParts a, TExtendedParts b, bool subtract)
 {
     // 63 guard bits below a's significand (the sum still fits 128 bits); b
     // aligned to them, its lost bits kept as one sticky bit.
@@ -168,7 +163,7 @@ TSoftExtended Add(TSoftExtended a, TSoftExtended b)
         return b;
     if (IsZero(b))
         return a;
-    TUnpacked ua = Unpack(a), ub = Unpack(b);
+    TExtendedParts ua = Unpack(a), ub = Unpack(b);
     // Order by magnitude's exponent; equal exponents are sorted out by the subtraction.
     if (ub.E > ua.E || (ub.E == ua.E && ub.M > ua.M))
         std::swap(ua, ub);
@@ -176,7 +171,7 @@ TSoftExtended Add(TSoftExtended a, TSoftExtended b)
 }
 
 // Shifts a subnormal significand up to bit 63, lowering E to match.
-void Normalize(TUnpacked &u)
+void Normalize(TExtendedParts &u)
 {
     const int shift = std::countl_zero(u.M);
     u.M <<= shift;
@@ -227,7 +222,7 @@ TSoftExtended::operator double() const
         return std::bit_cast<double>(sign | uint64_t{0x7ff} << 52);
     if (IsZero(*this))
         return std::bit_cast<double>(sign);
-    const TUnpacked u = Unpack(*this);
+    const TExtendedParts u = Unpack(*this);
     uint64_t S;
     int lsb;
     RoundBits(u.M, false, u.E, 53, -1074, S, lsb);
@@ -263,7 +258,7 @@ TSoftExtended operator*(TSoftExtended a, TSoftExtended b)
     }
     if (IsZero(a) || IsZero(b))
         return Zero(negative);
-    const TUnpacked ua = Unpack(a), ub = Unpack(b);
+    const TExtendedParts ua = Unpack(a), ub = Unpack(b);
     return Round(negative, U128{ua.M} * ub.M, false, ua.E + ub.E);
 }
 
@@ -280,7 +275,7 @@ TSoftExtended operator/(TSoftExtended a, TSoftExtended b)
         return IsZero(a) ? DefaultNan() : Infinity(negative);
     if (IsZero(a))
         return Zero(negative);
-    TUnpacked ua = Unpack(a), ub = Unpack(b);
+    TExtendedParts ua = Unpack(a), ub = Unpack(b);
     Normalize(ua);
     Normalize(ub);
     // 128 quotient bits in two long divisions, and whether a remainder is left.
@@ -319,7 +314,7 @@ TSoftExtended TSoftExtended::ScaleB(int n) const
         return Quiet(*this);
     if (IsInf() || IsZero(*this))
         return *this;
-    const TUnpacked u = Unpack(*this);
+    const TExtendedParts u = Unpack(*this);
     const int limited = std::clamp(n, -40000, 40000); // beyond, all results are 0 or infinite alike
     return Round(u.negative, u.M, false, u.E + limited);
 }
@@ -331,7 +326,7 @@ bool TSoftExtended::TryRoundToInt32(int32_t &out) const
         return false;
     if (IsZero(*this))
         return true;
-    const TUnpacked u = Unpack(*this);
+    const TExtendedParts u = Unpack(*this);
     if (u.E > 0)
         return false; // at least 2^64
     uint64_t S;
