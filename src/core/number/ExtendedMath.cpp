@@ -2,6 +2,7 @@
 
 #include "Limbs.h"
 #include "Natural.h"
+#include "TwoSum.h"
 #include "SoftExtended.h"
 
 #include <algorithm>
@@ -141,6 +142,19 @@ bool ExpAt(const TExtendedParts &t, int P, TExtendedBits &out)
 }
 
 // sin or cos of x (cosine when cosine is set) to P bits.
+// The signs of sin x and cos x for |x| = q pi/2 + s, s = -|r| where rNegative
+// else |r|, in quadrant q mod 4: sin|x| is sin s, cos s, -sin s, -cos s, and
+// cos|x| is cos s, -sin s, -cos s, sin s; sin x takes x's sign, cos x does not.
+bool SinNegative(unsigned quadrant, bool rNegative, bool xNegative)
+{
+    return (quadrant == 3 || (quadrant == 0 && rNegative) || (quadrant == 2 && !rNegative)) != xNegative;
+}
+
+bool CosNegative(unsigned quadrant, bool rNegative)
+{
+    return quadrant == 2 || (quadrant == 1 && !rNegative) || (quadrant == 3 && rNegative);
+}
+
 bool TrigAt(const TExtendedParts &x, int P, bool cosine, TExtendedBits &out)
 {
     const int top = x.Top();
@@ -173,11 +187,7 @@ bool TrigAt(const TExtendedParts &x, int P, bool cosine, TExtendedBits &out)
     const bool needSin = cosine == ((j & 1) == 1);
     int terms = 0;
     const TNatural S = needSin ? Series(R, F, 1, 2, true, terms) : Series(R, F, 0, 2, true, terms);
-    bool negative;
-    if (cosine)
-        negative = j == 2 || (j == 1 && !rNegative) || (j == 3 && rNegative);
-    else
-        negative = (j == 3 || (j == 0 && rNegative) || (j == 2 && !rNegative)) != x.negative;
+    const bool negative = cosine ? CosNegative(j, rNegative) : SinNegative(j, rNegative, x.negative);
     // r is off by at most q + 1 units (q times pi/2's error, and x's own
     // rounding to F bits: none); sin and cos do not magnify it.
     TNatural error = q;
@@ -386,8 +396,8 @@ bool SinCosFastValue(const TExtendedParts &x, TSinCosValue &out)
     // |x| = q pi/2 + s, s = +-|r|:  sin|x| = sin s, cos s, -sin s, -cos s;
     // cos|x| = cos s, -sin s, -cos s, sin s. sin x takes x's sign.
     const bool odd = quadrant & 1;
-    const bool sinNegative = (quadrant == 3 || (quadrant == 0 && rNegative) || (quadrant == 2 && !rNegative)) != x.negative;
-    const bool cosNegative = quadrant == 2 || (quadrant == 1 && !rNegative) || (quadrant == 3 && rNegative);
+    const bool sinNegative = SinNegative(quadrant, rNegative, x.negative);
+    const bool cosNegative = CosNegative(quadrant, rNegative);
     out = {odd ? cosR : sinR, odd ? sinR : cosR, sinNegative, cosNegative};
     return true;
 }
@@ -514,8 +524,7 @@ TDoubleDouble ToDoubleDouble(const TExtendedParts &p)
 TDoubleDouble TwoSum(double u, double v)
 {
     const double sum = u + v;
-    const double vv = sum - u;
-    return {sum, (u - (sum - vv)) + (v - vv)};
+    return {sum, TwoSumError(u, v, sum)};
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ExtendedMath.h"
 #include "FunctionXY.h"
+#include "TwoSum.h"
 #include "GridDoubleDouble.h"
 
 #include <cfloat>
@@ -46,14 +47,6 @@ TLineTerms ColumnTerms(double y)
     return t;
 }
 
-// u + v = sum + error exactly, for sum = u + v rounded (Knuth's two-sum; exact in
-// extended arithmetic with round to nearest).
-TExtended SumError(TExtended u, TExtended v, TExtended sum)
-{
-    const TExtended vv = sum - u;
-    return (u - (sum - vv)) + (v - vv);
-}
-
 // Whether rounding to double is certain even if r were off by up to margin:
 // both ends of [r - margin, r + margin] round to the same double, and since
 // rounding is monotonic, so does every value between them.
@@ -72,13 +65,13 @@ double GridPoint(const TLineTerms &row, const TLineTerms &col, double x, double 
     // t = a - b, rounded as FunctionXY rounds it, and its rounding error r:
     // exp(t) = exp(a) exp(-b) exp(-r), with exp(-r) = 1 - r to far below an ulp.
     const TExtended t = row.square - col.square;
-    const TExtended r = SumError(row.square, -col.square, t);
+    const TExtended r = TwoSumError(row.square, -col.square, t);
     const TExtended p = row.exp * col.exp;
     const TExtended e = p - p * r;
     // arg = A + B rounded, with A + B = arg + s exactly:
     // cos(arg) = cos(A + B) + s sin(A + B) to far below an ulp.
     const TExtended arg = row.angle + col.angle;
-    const TExtended s = SumError(row.angle, col.angle, arg);
+    const TExtended s = TwoSumError(row.angle, col.angle, arg);
     const TExtended cosSum = row.cos * col.cos - row.sin * col.sin;
     const TExtended sinSum = row.sin * col.cos + row.cos * col.sin;
     const TExtended c = cosSum + s * sinSum;
