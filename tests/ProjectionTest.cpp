@@ -63,8 +63,8 @@ TEST_F(ProjectionTest, PixelBeyond32BitsIsInvalidOperation)
 
 TEST_F(ProjectionTest, EqualWindowEdgesDivideByZero)
 {
-    for (const auto &[x1, x2, y1, y2] : {std::array{1.0, 1.0, -2.0, 2.0}, std::array{-4.5, 4.5, 3.0, 3.0}})
-        EXPECT_EQ(FailureOf([&] { d->SetWindow(x1, x2, y1, y2); }), "Floating point division by zero");
+    for (const auto &w : {std::array{1.0, 1.0, -2.0, 2.0}, std::array{-4.5, 4.5, 3.0, 3.0}})
+        EXPECT_EQ(FailureOf([&] { d->SetWindow(w[0], w[1], w[2], w[3]); }), "Floating point division by zero");
 }
 
 TEST_F(ProjectionTest, ReversedWindowMirrors)

@@ -57,6 +57,21 @@ inline TExtendedParts PartsOf(TExtendedBits b)
     return p;
 }
 
+// The number of bits of v, 0 for 0.
+int BitLength128(unsigned __int128 v);
+
+// Rounds (M + f) * 2^E to `bits` significant bits, ties to even, with no bit
+// below weight 2^lowest; f is in [0, 1) and above 0 exactly when inexact is
+// set. Gives S * 2^lsb with S < 2^bits (S may reach 2^bits only as a carry,
+// which is folded back into S = 2^(bits-1) and lsb + 1).
+void RoundBits(unsigned __int128 M, bool inexact, int E, int bits, int lowest, uint64_t &S, int &lsb);
+
+// (M + f) * 2^E (f as for RoundBits) rounded once to the extended format,
+// ties to even: subnormal below 2^-16382, infinite from 2^16384 on, and zero
+// keeping its sign.
+//   RoundToExtended(false, 3, false, -1) == the encoding of 1.5
+TExtendedBits RoundToExtended(bool negative, unsigned __int128 M, bool inexact, int E);
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cstring>
 

@@ -3,7 +3,6 @@
 #include "Limbs.h"
 #include "Natural.h"
 #include "TwoSum.h"
-#include "SoftExtended.h"
 
 #include <algorithm>
 #include <cmath>
@@ -281,8 +280,8 @@ bool DecideFast(bool negative, U128 V, U128 error, int x, TExtendedBits &out)
 {
     if (V <= error)
         return false;
-    out = RoundU128ToExtended(negative, V - error, false, x);
-    return RoundU128ToExtended(negative, V + error, false, x) == out;
+    out = RoundToExtended(negative, V - error, false, x);
+    return RoundToExtended(negative, V + error, false, x) == out;
 }
 
 constexpr U128 kFastError = 64; // ulps: the bounds below add up to less

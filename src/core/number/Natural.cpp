@@ -2,7 +2,6 @@
 
 #include "Limbs.h"
 
-#include "SoftExtended.h"
 
 #include <algorithm>
 #include <bit>
@@ -213,5 +212,5 @@ TExtendedBits RoundToExtendedBits(bool negative, const TNatural &n, bool inexact
     // rounding to 64 bits exactly as the whole number does.
     const int below = std::max(n.BitLength() - 128, 0);
     const unsigned __int128 top = static_cast<unsigned __int128>(n.BitsFrom(below + 64)) << 64 | n.BitsFrom(below);
-    return RoundU128ToExtended(negative, top, inexact || n.AnyBelow(below), x + below);
+    return RoundToExtended(negative, top, inexact || n.AnyBelow(below), x + below);
 }

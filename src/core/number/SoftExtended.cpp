@@ -53,12 +53,6 @@ TSoftExtended PassNan(TSoftExtended a, TSoftExtended b)
     return Quiet(a.SignExponent() < b.SignExponent() ? a : b);
 }
 
-int BitLength(U128 v)
-{
-    const auto high = static_cast<uint64_t>(v >> 64);
-    return high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<uint64_t>(v));
-}
-
 // A value taken apart; the arithmetic below uses it for finite nonzero ones.
 TExtendedParts Unpack(TSoftExtended x)
 {
@@ -70,54 +64,11 @@ bool IsZero(TSoftExtended x)
     return (x.SignExponent() & 0x7fff) == 0 && x.Significand() == 0;
 }
 
-// Rounds (M + f) * 2^E to `bits` significant bits, ties to even, with no bit
-// below weight 2^lowest; f is in [0, 1) and above 0 exactly when inexact is
-// set. Gives S * 2^lsb with S < 2^bits (S may reach 2^bits only as a carry,
-// which is folded back into S = 2^(bits-1) and lsb + 1).
-void RoundBits(U128 M, bool inexact, int E, int bits, int lowest, uint64_t &S, int &lsb)
-{
-    if (M == 0) {
-        S = 0;
-        lsb = lowest;
-        return;
-    }
-    const int top = BitLength(M) - 1 + E;
-    lsb = std::max(top - (bits - 1), lowest);
-    const int drop = lsb - E;
-    if (drop <= 0) {
-        S = static_cast<uint64_t>(M << -drop); // exact: an inexact tail stays below half
-        return;
-    }
-    const U128 kept = drop >= 128 ? 0 : M >> drop;
-    const bool half = drop <= 128 && (M >> (drop - 1) & 1);
-    const bool rest = inexact || (drop >= 2 && (drop - 1 >= 128 ? M != 0 : (M & ((U128{1} << (drop - 1)) - 1)) != 0));
-    S = static_cast<uint64_t>(kept);
-    if (half && (rest || (S & 1))) {
-        ++S;
-        if (bits < 64 ? S == uint64_t{1} << bits : S == 0) {
-            S = uint64_t{1} << (bits - 1);
-            ++lsb;
-        }
-    }
-}
-
 // (M + f) * 2^E as an extended value, rounded once.
 TSoftExtended Round(bool negative, U128 M, bool inexact, int E)
 {
-    if (M == 0 && !inexact)
-        return Zero(negative);
-    uint64_t S;
-    int lsb;
-    RoundBits(M, inexact, E, 64, kLowestBitExponent, S, lsb);
-    if (S == 0)
-        return Zero(negative);
-    const uint16_t sign = negative ? 0x8000 : 0;
-    if (!(S >> 63)) // subnormal: lsb is the lowest
-        return TSoftExtended::FromBits(sign, S);
-    const int field = lsb + 63 + kBias;
-    if (field >= kMaxExponentField)
-        return Infinity(negative);
-    return TSoftExtended::FromBits(static_cast<uint16_t>(sign | field), S);
+    const TExtendedBits b = RoundToExtended(negative, M, inexact, E);
+    return TSoftExtended::FromBits(b.SignExponent, b.Significand);
 }
 
 // The magnitude sum or difference of two finite values, a's exponent the larger.
@@ -179,12 +130,6 @@ void Normalize(TExtendedParts &u)
 }
 
 } // namespace
-
-TExtendedBits RoundU128ToExtended(bool negative, unsigned __int128 M, bool inexact, int E)
-{
-    const TSoftExtended x = Round(negative, M, inexact, E);
-    return {x.SignExponent(), x.Significand()};
-}
 
 TSoftExtended::TSoftExtended(double d)
 {

@@ -16,10 +16,6 @@
 
 #include <cstdint>
 
-// (M + f) * 2^E rounded once to the extended format, f in [0, 1) and above 0
-// exactly when inexact is set: the rounding under every operation below.
-TExtendedBits RoundU128ToExtended(bool negative, unsigned __int128 M, bool inexact, int E);
-
 class TSoftExtended {
 public:
     constexpr TSoftExtended() = default; // +0

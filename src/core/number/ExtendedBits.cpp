@@ -1,0 +1,60 @@
+#include "ExtendedBits.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+using U128 = unsigned __int128;
+}
+
+int BitLength128(U128 v)
+{
+    const auto high = static_cast<uint64_t>(v >> 64);
+    return high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(static_cast<uint64_t>(v));
+}
+
+
+void RoundBits(U128 M, bool inexact, int E, int bits, int lowest, uint64_t &S, int &lsb)
+{
+    if (M == 0) {
+        S = 0;
+        lsb = lowest;
+        return;
+    }
+    const int top = BitLength128(M) - 1 + E;
+    lsb = std::max(top - (bits - 1), lowest);
+    const int drop = lsb - E;
+    if (drop <= 0) {
+        S = static_cast<uint64_t>(M << -drop); // exact: an inexact tail stays below half
+        return;
+    }
+    const U128 kept = drop >= 128 ? 0 : M >> drop;
+    const bool half = drop <= 128 && (M >> (drop - 1) & 1);
+    const bool rest = inexact || (drop >= 2 && (drop - 1 >= 128 ? M != 0 : (M & ((U128{1} << (drop - 1)) - 1)) != 0));
+    S = static_cast<uint64_t>(kept);
+    if (half && (rest || (S & 1))) {
+        ++S;
+        if (bits < 64 ? S == uint64_t{1} << bits : S == 0) {
+            S = uint64_t{1} << (bits - 1);
+            ++lsb;
+        }
+    }
+}
+
+TExtendedBits RoundToExtended(bool negative, U128 M, bool inexact, int E)
+{
+    const uint16_t sign = negative ? 0x8000 : 0;
+    if (M == 0 && !inexact)
+        return {sign, 0};
+    uint64_t S;
+    int lsb;
+    RoundBits(M, inexact, E, 64, kLowestBitExponent, S, lsb);
+    if (S == 0)
+        return {sign, 0};
+    if (!(S >> 63)) // subnormal: lsb is the lowest
+        return {sign, S};
+    const int field = lsb + 63 + 16383;
+    if (field >= 0x7fff)
+        return {static_cast<uint16_t>(sign | 0x7fff), uint64_t{1} << 63};
+    return {static_cast<uint16_t>(sign | field), S};
+}
