@@ -1,6 +1,7 @@
 // Two fuzzed extended values and an operation: the software extended real
 // gives the x87 unit's result bit for bit (every arithmetic operation, the
 // comparisons, the conversions to double and to a 32-bit integer, scaling).
+#include "ScaleB.h"
 #include "SoftExtended.h"
 
 #include <bit>
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     default: {
         const int n = static_cast<int16_t>(eb);
-        ok = Same(a.ScaleB(n), std::ldexp(x, n));
+        ok = Same(ScaleB(a, n), std::ldexp(x, n));
         break;
     }
     }

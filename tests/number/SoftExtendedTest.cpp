@@ -1,4 +1,5 @@
 // The software extended real against the x87 unit, bit for bit.
+#include "ScaleB.h"
 #include "SoftExtended.h"
 
 #include <gtest/gtest.h>
@@ -216,7 +217,7 @@ TEST(SoftExtended, ScalingByPowersOfTwoMatchesTheHardware)
         const TSoftExtended a = operands.Next();
         const int n = static_cast<int>(operands.Pick(2)) ? static_cast<int>(operands.Pick(200)) - 100
                                                           : static_cast<int>(operands.Pick(70000)) - 35000;
-        ASSERT_TRUE(SameBits(a.ScaleB(n), Soft(std::ldexp(Hard(a), n)))) << Show(a) << " * 2^" << n;
+        ASSERT_TRUE(SameBits(ScaleB(a, n), Soft(std::ldexp(Hard(a), n)))) << Show(a) << " * 2^" << n;
     }
 }
 

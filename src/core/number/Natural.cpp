@@ -2,7 +2,6 @@
 
 #include "Limbs.h"
 
-
 #include <algorithm>
 #include <bit>
 
@@ -10,14 +9,6 @@ TNatural::TNatural(uint64_t v)
 {
     if (v)
         FLimbs.push_back(v);
-}
-
-TNatural TNatural::FromU128(unsigned __int128 v)
-{
-    TNatural n(static_cast<uint64_t>(v >> 64));
-    n.ShiftLeft(64);
-    n += TNatural(static_cast<uint64_t>(v));
-    return n;
 }
 
 TNatural TNatural::PowerOfTwo(int bits)

@@ -12,7 +12,6 @@
 class TNatural {
 public:
     explicit TNatural(uint64_t v = 0);
-    static TNatural FromU128(unsigned __int128 v);
     // 2^bits.
     static TNatural PowerOfTwo(int bits);
 

@@ -253,17 +253,6 @@ bool operator<(TSoftExtended a, TSoftExtended b)
     return a.SignBit() ? magnitude(b) < magnitude(a) : magnitude(a) < magnitude(b);
 }
 
-TSoftExtended TSoftExtended::ScaleB(int n) const
-{
-    if (IsNan())
-        return Quiet(*this);
-    if (IsInf() || IsZero(*this))
-        return *this;
-    const TExtendedParts u = Unpack(*this);
-    const int limited = std::clamp(n, -40000, 40000); // beyond, all results are 0 or infinite alike
-    return Round(u.negative, u.M, false, u.E + limited);
-}
-
 bool TSoftExtended::TryRoundToInt32(int32_t &out) const
 {
     out = 0;

@@ -57,9 +57,6 @@ public:
     bool IsInf() const { return (FSignExponent & 0x7fff) == 0x7fff && FSignificand << 1 == 0; }
     bool SignBit() const { return FSignExponent >> 15; }
 
-    // x * 2^n, rounded once (subnormal or infinite where the result is).
-    TSoftExtended ScaleB(int n) const;
-
     // The nearest 32-bit integer, ties to even; false (an invalid operation)
     // for a NaN, an infinity or a result outside the 32-bit range.
     bool TryRoundToInt32(int32_t &out) const;
