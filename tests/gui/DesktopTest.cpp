@@ -72,44 +72,64 @@ private slots:
         QCOMPARE(FittingScale(factor, available), scale);
     }
 
-    void startUpChoices_data()
+    // The platform asked for, from QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY.
+    void platformChoice_data()
     {
-        QTest::addColumn<QString>("what");
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("X11 alone") << "platform" << QStringList({"", ":0", ""}) << "xcb";
-        QTest::newRow("Wayland session with Xwayland") << "platform" << QStringList({"", ":0", "wayland-0"})
-                                                       << "xcb;wayland";
-        QTest::newRow("the user's choice") << "platform" << QStringList({"wayland", ":0", "wayland-0"}) << "wayland";
-        QTest::newRow("Wayland alone") << "platform" << QStringList({"", "", "wayland-0"}) << "";
-        QTest::newRow("nothing") << "platform" << QStringList({"", "", ""}) << "";
-        QTest::newRow("scale 1") << "scale" << QStringList({"1"}) << "1";
-        QTest::newRow("scale 2.5") << "scale" << QStringList({"2.5"}) << "3";
-        QTest::newRow("scale 0.5") << "scale" << QStringList({"0.5"}) << "1";
-        QTest::newRow("scale junk") << "scale" << QStringList({"big"}) << "0";
-        QTest::newRow("display nobody listens on") << "problem" << QStringList({"xcb", ":199", ""})
-                                                   << "cannot open display :199";
-        QTest::newRow("no display at all") << "problem" << QStringList({"", "", ""})
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("X11 alone") << QStringList({"", ":0", ""}) << "xcb";
+        QTest::newRow("Wayland session with Xwayland") << QStringList({"", ":0", "wayland-0"}) << "xcb;wayland";
+        QTest::newRow("the user's choice") << QStringList({"wayland", ":0", "wayland-0"}) << "wayland";
+        QTest::newRow("Wayland alone") << QStringList({"", "", "wayland-0"}) << "";
+        QTest::newRow("nothing") << QStringList({"", "", ""}) << "";
+    }
+
+    void platformChoice()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QString, platform);
+        QCOMPARE(ChoosePlatform(environment[0], environment[1], environment[2]), platform);
+    }
+
+    // QT_SCALE_FACTOR made whole.
+    void wholeScaleFactor_data()
+    {
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<int>("whole");
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("2.5") << "2.5" << 3;
+        QTest::newRow("0.5") << "0.5" << 1;
+        QTest::newRow("junk") << "big" << 0;
+    }
+
+    void wholeScaleFactor()
+    {
+        QFETCH(QString, factor);
+        QFETCH(int, whole);
+        QCOMPARE(WholeScaleFactor(factor), whole);
+    }
+
+    // The one line said when no window system can be reached.
+    void displayProblem_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("display nobody listens on") << QStringList({"xcb", ":199", ""}) << "cannot open display :199";
+        QTest::newRow("no display at all") << QStringList({"", "", ""})
                                            << "cannot open a display: DISPLAY is not set";
-        QTest::newRow("Wayland gone") << "problem" << QStringList({"wayland", "", "wayland-9"})
+        QTest::newRow("Wayland gone") << QStringList({"wayland", "", "wayland-9"})
                                       << "cannot connect to the Wayland display wayland-9";
-        QTest::newRow("Wayland alone, gone") << "problem" << QStringList({"", "", "wayland-9"})
+        QTest::newRow("Wayland alone, gone") << QStringList({"", "", "wayland-9"})
                                              << "cannot connect to the Wayland display wayland-9";
-        QTest::newRow("other platform") << "problem" << QStringList({"vnc", "", ""})
+        QTest::newRow("other platform") << QStringList({"vnc", "", ""})
                                         << "cannot start the window system (QT_QPA_PLATFORM=vnc)";
     }
 
-    void startUpChoices()
+    void displayProblem()
     {
-        QFETCH(QString, what);
-        QFETCH(QStringList, args);
-        QFETCH(QString, expected);
-        if (what == "platform")
-            QCOMPARE(ChoosePlatform(args[0], args[1], args[2]), expected);
-        else if (what == "scale")
-            QCOMPARE(QString::number(WholeScaleFactor(args[0])), expected);
-        else
-            QCOMPARE(DisplayProblem(args[0], args[1], args[2]), expected);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, said);
+        QCOMPARE(DisplayProblem(environment[0], environment[1], environment[2]), said);
     }
 
     // In a Wayland session that has Xwayland the program goes through X11,
