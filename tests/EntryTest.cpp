@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -252,6 +256,33 @@ TEST(ShortestEntryText, ReadsBackForStoredValues)
         EXPECT_EQ(ReadEntry(text), stored) << entry << " -> " << text;
         EXPECT_LE(text.size(), std::string_view(entry).size()) << entry << " -> " << text;
     }
+}
+
+// The reports' number texts are the standard library's to_chars texts, byte for
+// byte: specials, every power of two, and random doubles of every magnitude.
+TEST(ShortestRoundTripText, IsToCharsText)
+{
+    std::vector<double> values = {0.0, -0.0, 0.1, 1e21, 1e-4, 123456, 5e-324, 1.7976931348623157e308, 0.3,
+                                  2.2250738585072014e-308, 9007199254740993.0, 1e22, 1e23, 0.01, 1e15, 1e16};
+    for (int e = -1074; e <= 1023; ++e)
+        values.push_back(std::ldexp(1.0, e));
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 60000; ++i) {
+        const double v = std::bit_cast<double>(random());
+        if (std::isfinite(v))
+            values.push_back(v);
+    }
+    for (int i = 0; i < 20000; ++i) // short decimals, as entries store them
+        values.push_back(static_cast<double>(random() % 2000001) / std::pow(10.0, static_cast<int>(random() % 12)));
+    int differing = 0;
+    for (const double v : values) {
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+        const std::string want(buffer, end);
+        if (ShortestRoundTripText(v) != want && differing++ < 10)
+            ADD_FAILURE() << want << ": " << ShortestRoundTripText(v);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(PastedEntryText, KeepsTheFirstLine)

@@ -1,11 +1,12 @@
 #include "RenderCommand.h"
 
+#include "Entry.h"
 #include "Identity.h"
 #include "Messages.h"
 #include "ImageFile.h"
+#include "Portable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -32,9 +33,7 @@ constexpr const char *kUsage =
 
 void AppendDouble(std::string &out, double v)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    out.append(buffer, result.ptr);
+    out += ShortestRoundTripText(v);
 }
 
 void AppendString(std::string &out, std::string_view s)
@@ -164,7 +163,7 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
         std::copy(args.Texts.begin(), args.Texts.end(), texts.begin());
 
     // Only what the state declares is set; the run's workspace is written before it is read.
-    const auto fresh = std::make_unique_for_overwrite<TDrawing3D>();
+    const auto fresh = MakeUniqueForOverwrite<TDrawing3D>();
     TDrawing3D &drawing = *fresh;
     TBounds bounds;
     // A vector drawing is made of the segments as they are drawn.

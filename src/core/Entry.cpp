@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 
@@ -137,30 +138,28 @@ double RoundReal48(TExtended value)
 
 namespace {
 
-// v with `digits` significant decimal digits (correctly rounded by the C
-// library), written plain or with an exponent, whichever is shorter.
-std::string DecimalText(double v, int digits)
+// The exponent style of a text: the entry fields' own ("1.5e-3"), or the C
+// library's ("1.5e-03", at least two digits and always a sign).
+enum class TExponentStyle { Entry, C };
+
+// sign, digits d1 d2 ... (no trailing zeros) and exponent: d1.d2... * 10^exponent,
+// written plain or with an exponent, whichever is shorter (plain on a tie).
+std::string DecimalText(bool negative, std::string significand, int exponent, TExponentStyle style)
 {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, v);
-    // buffer: [-]d[.ddd]e(+|-)xx
-    const std::string_view text(buffer);
-    const std::size_t e = text.find('e');
-    const bool negative = text[0] == '-';
-    std::string significand;
-    for (std::size_t i = negative ? 1 : 0; i < e; ++i)
-        if (text[i] != '.')
-            significand += text[i];
     while (significand.size() > 1 && significand.back() == '0')
         significand.pop_back();
-    const int exponent = std::atoi(buffer + e + 1);
     const int count = static_cast<int>(significand.size());
 
     std::string scientific = significand.substr(0, 1);
     if (count > 1)
         scientific += "." + significand.substr(1);
-    if (exponent != 0)
+    if (style == TExponentStyle::C) {
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+        scientific += tail;
+    } else if (exponent != 0) {
         scientific += "e" + std::to_string(exponent);
+    }
 
     std::string plain;
     if (exponent < 0)
@@ -173,6 +172,32 @@ std::string DecimalText(double v, int digits)
 
     const std::string &shorter = plain.size() <= scientific.size() ? plain : scientific;
     return negative ? "-" + shorter : shorter;
+}
+
+// |v| to `digits` significant digits, correctly rounded by the C library: the
+// digits as a whole number and the power of ten of the first.
+struct TDigits {
+    uint64_t whole;
+    int exponent;
+};
+
+TDigits DigitsOf(double v, int digits)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, std::fabs(v));
+    TDigits d{0, std::atoi(std::strchr(buffer, 'e') + 1)};
+    for (const char *c = buffer; *c != 'e'; ++c)
+        if (*c != '.')
+            d.whole = d.whole * 10 + static_cast<uint64_t>(*c - '0');
+    return d;
+}
+
+// v with `digits` significant decimal digits (correctly rounded by the C
+// library), written as DecimalText writes it.
+std::string DecimalText(double v, int digits, TExponentStyle style = TExponentStyle::Entry)
+{
+    const TDigits d = DigitsOf(v, digits);
+    return DecimalText(std::signbit(v), std::to_string(d.whole), d.exponent, style);
 }
 
 bool ReadsBackAs(const std::string &text, double v)
@@ -213,4 +238,50 @@ std::optional<std::string> EntryHint(std::string_view text)
 std::string_view PastedEntryText(std::string_view pasted)
 {
     return pasted.substr(0, pasted.find_first_of("\r\n"));
+}
+
+namespace {
+
+// ShortestRoundTripText's digits, before the padding of a whole number.
+std::string ShortestDigitsText(double v)
+{
+    const double magnitude = std::fabs(v);
+    const auto readsBack = [magnitude](uint64_t whole, int exponent, int digits) {
+        const std::string text = std::to_string(whole) + "e" + std::to_string(exponent - (digits - 1));
+        return std::strtod(text.c_str(), nullptr) == magnitude;
+    };
+    for (int digits = 1; digits <= 17; ++digits) {
+        const TDigits d = DigitsOf(v, digits);
+        if (readsBack(d.whole, d.exponent, digits))
+            return DecimalText(std::signbit(v), std::to_string(d.whole), d.exponent, TExponentStyle::C);
+        // At a power of two the values that read back reach further up than
+        // down: the nearest decimal of this length may miss while its
+        // neighbour on the far side reads back.
+        for (const uint64_t whole : {d.whole + 1, d.whole - 1}) {
+            if (!readsBack(whole, d.exponent, digits))
+                continue;
+            const std::string text = std::to_string(whole);
+            // 10^digits, or 10^(digits-1) - 1: the first digit's power moves.
+            const int exponent = d.exponent + static_cast<int>(text.size()) - digits;
+            return DecimalText(std::signbit(v), text, exponent, TExponentStyle::C);
+        }
+    }
+    return DecimalText(v, 17, TExponentStyle::C);
+}
+
+} // namespace
+
+std::string ShortestRoundTripText(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return v == 0 ? (std::signbit(v) ? "-0" : "0") : std::signbit(v) ? "-inf" : v != v ? "nan" : "inf";
+    const std::string text = ShortestDigitsText(v);
+    // A whole number written plain is as long with its own digits as with the
+    // shortest digits padded by zeros, and those are exact: to_chars takes them.
+    if (std::fabs(v) >= 0x1p53 && text.find_first_of(".e") == std::string::npos) {
+        char exact[400];
+        std::snprintf(exact, sizeof exact, "%.0f", v);
+        return exact;
+    }
+    return text;
 }

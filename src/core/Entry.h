@@ -58,6 +58,16 @@ inline double ReadEntry(std::string_view text)
 //   ReadEntry("-0.6") -> "-0.6"   (not its 40-bit value's 13 digits)
 std::string ShortestEntryText(double v);
 
+// The shortest text that reads back as v in the C library (strtod), written
+// as std::to_chars(v) writes it: the fewest significant digits (the nearest
+// such decimal), plain or as d.ddde+XX (at least two exponent digits, always a
+// sign), whichever is shorter, plain on a tie; a whole number written plain
+// with its exact digits. For the reports, where a standard library may lack
+// to_chars for doubles.
+//   0.1 -> "0.1"    1e21 -> "1e+21"    0.0001 -> "1e-04"    -0.0 -> "-0"    123456 -> "123456"
+//   2^55 -> "36028797018963968"
+std::string ShortestRoundTripText(double v);
+
 // What a field's text tells a user who reads it as a number: nothing when it is
 // one as written (ReadText's Complete), else what Start will store from it.
 //   "2.5 " -> "read as 25"    "1,5" -> "read as 1"    "" -> "read as 0"

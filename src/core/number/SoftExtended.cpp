@@ -1,4 +1,5 @@
 #include "SoftExtended.h"
+#include "Portable.h"
 
 #include <algorithm>
 #include <bit>
@@ -133,7 +134,7 @@ void Normalize(TExtendedParts &u)
 
 TSoftExtended::TSoftExtended(double d)
 {
-    const auto bits = std::bit_cast<uint64_t>(d);
+    const auto bits = BitCast<uint64_t>(d);
     const bool negative = bits >> 63;
     const int field = static_cast<int>(bits >> 52 & 0x7ff);
     const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
@@ -162,23 +163,23 @@ TSoftExtended::operator double() const
     const bool negative = SignBit();
     const uint64_t sign = negative ? uint64_t{1} << 63 : 0;
     if (IsNan()) // the top 52 fraction bits, kept quiet
-        return std::bit_cast<double>(sign | uint64_t{0x7ff} << 52 | uint64_t{1} << 51 | (FSignificand << 1 >> 12));
+        return BitCast<double>(sign | uint64_t{0x7ff} << 52 | uint64_t{1} << 51 | (FSignificand << 1 >> 12));
     if (IsInf())
-        return std::bit_cast<double>(sign | uint64_t{0x7ff} << 52);
+        return BitCast<double>(sign | uint64_t{0x7ff} << 52);
     if (IsZero(*this))
-        return std::bit_cast<double>(sign);
+        return BitCast<double>(sign);
     const TExtendedParts u = Unpack(*this);
     uint64_t S;
     int lsb;
     RoundBits(u.M, false, u.E, 53, -1074, S, lsb);
     if (S == 0)
-        return std::bit_cast<double>(sign);
+        return BitCast<double>(sign);
     if (!(S >> 52)) // a subnormal double
-        return std::bit_cast<double>(sign | S);
+        return BitCast<double>(sign | S);
     const int field = lsb + 52 + 1023;
     if (field >= 0x7ff)
-        return std::bit_cast<double>(sign | uint64_t{0x7ff} << 52);
-    return std::bit_cast<double>(sign | static_cast<uint64_t>(field) << 52 | (S & ((uint64_t{1} << 52) - 1)));
+        return BitCast<double>(sign | uint64_t{0x7ff} << 52);
+    return BitCast<double>(sign | static_cast<uint64_t>(field) << 52 | (S & ((uint64_t{1} << 52) - 1)));
 }
 
 TSoftExtended operator+(TSoftExtended a, TSoftExtended b)

@@ -2,6 +2,7 @@
 
 #include "ExtendedMath.h"
 #include "FunctionXY.h"
+#include "Portable.h"
 #include "TwoSum.h"
 #include "GridDoubleDouble.h"
 
@@ -193,7 +194,7 @@ void SurfaceGrid(const double *xs, int nx, const double *ys, int ny, double *z, 
     // line is out of its range, the extended terms; where those leave doubt,
     // FunctionXY itself.
     const TDoubleDoubleRow doubleDoubleRow = GridLoops().loops[loop].row;
-    const auto columns = std::make_unique_for_overwrite<TDoubleDoubleColumns>(); // 90 KB: not on the stack
+    const auto columns = MakeUniqueForOverwrite<TDoubleDoubleColumns>(); // 90 KB: not on the stack
     TDoubleDoubleColumns &near = *columns;
     for (int j = 0; j < ny; ++j) {
         TDoubleDoubleLine l{};
