@@ -275,7 +275,7 @@ std::string ShortestRoundTripText(double v)
 {
     if (v == 0 || !std::isfinite(v))
         return v == 0 ? (std::signbit(v) ? "-0" : "0") : std::signbit(v) ? "-inf" : v != v ? "nan" : "inf";
-    const std::string text = ShortestDigitsText(v);
+    std::string text = ShortestDigitsText(v);
     // A whole number written plain is as long with its own digits as with the
     // shortest digits padded by zeros, and those are exact: to_chars takes them.
     if (std::fabs(v) >= 0x1p53 && text.find_first_of(".e") == std::string::npos) {
