@@ -63,10 +63,15 @@ void TEdit::Paste(const QString &pasted)
     insert(KeptOf(pasted));
 }
 
+void TEdit::PasteFrom(QClipboard::Mode mode)
+{
+    Paste(QGuiApplication::clipboard()->text(mode));
+}
+
 void TEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event == QKeySequence::Paste) {
-        Paste(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+        PasteFrom(QClipboard::Clipboard);
         event->accept();
         return;
     }
@@ -78,7 +83,7 @@ void TEdit::mouseReleaseEvent(QMouseEvent *event)
     // The middle button pastes the X selection.
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
         deselect();
-        Paste(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        PasteFrom(QClipboard::Selection);
         event->accept();
         return;
     }
@@ -93,8 +98,7 @@ void TEdit::contextMenuEvent(QContextMenuEvent *event)
         if (!IsPasteAction(action))
             continue;
         disconnect(action, &QAction::triggered, nullptr, nullptr);
-        connect(action, &QAction::triggered, this,
-                [this] { Paste(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
+        connect(action, &QAction::triggered, this, [this] { PasteFrom(QClipboard::Clipboard); });
     }
     menu->popup(event->globalPos());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A single-line entry field of the control panel.
 
+#include <QClipboard>
 #include <QLineEdit>
 
 class TEdit : public QLineEdit {
@@ -24,6 +25,7 @@ protected:
 
 private:
     void Paste(const QString &pasted);
+    void PasteFrom(QClipboard::Mode mode);
     void TextChanged();
     void UpdateToolTip();
 

@@ -104,9 +104,7 @@ void TDraw3D::BringUp()
 
 QImage TDraw3D::Picture() const
 {
-    return QImage(Bitmap.PixelAddress(0, 0), Bitmap.Width(), Bitmap.Height(), Bitmap.BytesPerLine(),
-                  QImage::Format_BGR888)
-        .copy();
+    return RasterImage(Bitmap);
 }
 
 bool TDraw3D::SavePicture(const QString &path, QString &error) const

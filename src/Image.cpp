@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+QImage RasterView(const TRaster &raster, int x, int y, int width, int height)
+{
+    return QImage(raster.PixelAddress(x, y), width, height, raster.BytesPerLine(), QImage::Format_BGR888);
+}
+
 TImage::TImage(QWidget *parent) : QWidget(parent)
 {
     setAccessibleName("Surface picture");
@@ -41,8 +46,7 @@ void TImage::paintEvent(QPaintEvent *event)
         constexpr int kBand = 64;
         for (int top = area.top(); top <= area.bottom(); top += kBand) {
             const int rows = std::min(kBand, area.bottom() + 1 - top);
-            const QImage view(FRaster->PixelAddress(area.left(), top), area.width(), rows,
-                              FRaster->BytesPerLine(), QImage::Format_BGR888);
+            const QImage view = RasterView(*FRaster, area.left(), top, area.width(), rows);
             painter.drawImage(QPoint(area.left(), top), view);
         }
     }

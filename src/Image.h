@@ -3,7 +3,18 @@
 
 #include "Raster.h"
 
+#include <QImage>
 #include <QWidget>
+
+// A rectangle of the raster seen as an image, in the raster's own memory (no
+// copy: valid while the raster is).
+QImage RasterView(const TRaster &raster, int x, int y, int width, int height);
+
+// The whole raster as an image of its own.
+inline QImage RasterImage(const TRaster &raster)
+{
+    return RasterView(raster, 0, 0, raster.Width(), raster.Height()).copy();
+}
 
 class TImage : public QWidget {
     Q_OBJECT

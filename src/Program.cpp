@@ -3,6 +3,7 @@
 #include "Arith.h"
 #include "ControlPanel.h"
 #include "Identity.h"
+#include "Image.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -166,9 +167,7 @@ QIcon ProgramIcon()
 {
     const auto drawing = std::make_unique<TDrawing3D>();
     DrawIcon(*drawing);
-    const TRaster &r = drawing->Bitmap;
-    return QIcon(QPixmap::fromImage(
-        QImage(r.PixelAddress(0, 0), r.Width(), r.Height(), r.BytesPerLine(), QImage::Format_BGR888).copy()));
+    return QIcon(QPixmap::fromImage(RasterImage(drawing->Bitmap)));
 }
 
 } // namespace
