@@ -102,6 +102,8 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
         args.Format = args.Output == "-" ? TImageFormat::Png : ImageFormatFor(args.Output);
     if (!args.Format)
         return "cannot tell the picture format of " + args.Output + " (use .png, .ppm, .bmp or .svg, or --format)";
+    if (*args.Format == TImageFormat::Png && !kPngWritten)
+        return "this build writes no PNG (use --format ppm, bmp or svg)";
     if (args.Output == "-" && args.Report == "-")
         return "the picture and the report cannot both go to standard output";
     return std::nullopt;

@@ -1,6 +1,8 @@
 #include "ImageFile.h"
 
+#if GRAPH3D_PNG
 #include <zlib.h>
+#endif
 
 #include <array>
 #include <bit>
@@ -109,6 +111,7 @@ std::optional<std::vector<uint32_t>> Palette(const TRaster &r)
     return colours;
 }
 
+#if GRAPH3D_PNG
 class TPngWriter {
 public:
     TPngWriter(TOut &out) : FOut(out) {}
@@ -223,6 +226,7 @@ private:
     std::array<uint8_t, 1 << 16> FBuffer{};
     std::size_t FUsed = 0;
 };
+#endif
 
 void WritePpm(TOut &out, const TRaster &r)
 {
@@ -320,9 +324,13 @@ bool WriteImageTo(std::ostream &stream, const TPicture &picture, TImageFormat fo
     }
     TOut out(stream);
     if (format == TImageFormat::Png) {
+#if GRAPH3D_PNG
         const auto png = std::make_unique<TPngWriter>(out);
         if (!png->Write(raster))
             return false;
+#else
+        return false;
+#endif
     } else if (format == TImageFormat::Ppm) {
         WritePpm(out, raster);
     } else {

@@ -12,6 +12,10 @@
 
 enum class TImageFormat { Png, Ppm, Bmp, Svg };
 
+// Whether this build writes PNG (a WebAssembly build has no zlib; the page
+// makes its PNG files through the browser).
+inline constexpr bool kPngWritten = GRAPH3D_PNG;
+
 // The format a file name asks for by its extension (".png", ".ppm", ".bmp",
 // ".svg", any case), or nothing for any other name.
 std::optional<TImageFormat> ImageFormatFor(const std::string &path);
@@ -46,6 +50,7 @@ void WriteSvgTo(std::ostream &out, int width, int height, const std::vector<TDra
 //   three), indexed colour at the smallest bit depth that holds them; deflate at
 //   kPngLevel. BMP: 24-bit, bottom-up, rows padded to 4 bytes. PPM: binary P6.
 // SVG: WriteSvgTo, from the picture's segments (none when it has no list).
+// PNG in a build without it (kPngWritten false) writes nothing and fails.
 bool WriteImageTo(std::ostream &out, const TPicture &picture, TImageFormat format);
 
 // Writes a file whole or not at all: into a new file beside it, synced, then

@@ -1,4 +1,5 @@
 // The library pieces written for every build, against the standard ones.
+#include "Limbs.h"
 #include "Portable.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,22 @@ TEST(Portable, MakeUniqueForOverwriteIsTheStandardOne)
     ASSERT_TRUE(ours);
     EXPECT_EQ(ours->set, standard->set);
     static_assert(std::is_same_v<decltype(ours), decltype(standard)>);
+}
+
+// Every shift count, over values with bits in both halves, at the edges and random.
+TEST(Portable, ShiftsOnHalvesAreTheCompilers)
+{
+    using U128 = unsigned __int128;
+    std::mt19937_64 random(5);
+    std::vector<U128> values = {0, 1, ~U128{0}, U128{1} << 63, U128{1} << 64, U128{1} << 127,
+                                U128{0x8000000000000001u} << 64 | 0x8000000000000001u};
+    for (int i = 0; i < 200; ++i)
+        values.push_back(U128{random()} << 64 | random());
+    for (const U128 m : values)
+        for (int n = 0; n < 128; ++n) {
+            ASSERT_TRUE(ShiftRight128(m, n) == m >> n) << n;
+            ASSERT_TRUE(ShiftLeft128(m, n) == m << n) << n;
+        }
 }
 
 } // namespace

@@ -27,7 +27,7 @@ void TDrawing3D::ClearImage(uint8_t R, uint8_t G, uint8_t B)
         Segments->clear();
 }
 
-void TDrawing3D::DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G, uint8_t B)
+void TDrawing3D::DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G, uint8_t B) noexcept
 {
     const int W = Bitmap.Width();
     const int H = Bitmap.Height();

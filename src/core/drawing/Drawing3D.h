@@ -72,7 +72,10 @@ public:
 
     // Draws the segment P1-P2, both ends included (see WalkLine). A segment
     // with either end outside the raster is dropped whole: there is no clipping.
-    void DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G, uint8_t B);
+    // noexcept: only keeping a segment can fail, for want of memory, which ends
+    // the program either way; callers then need no unwinding around the hottest
+    // call (in the WebAssembly build each such call is a trip through JavaScript).
+    void DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G, uint8_t B) noexcept;
 
     // Maps the picture window [X1, X2] x [Y1, Y2] onto the raster: (X1, Y2) falls
     // on pixel (0, 0), X2 on column W and Y1 on row H. Equal edges divide by zero.

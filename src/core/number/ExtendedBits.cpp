@@ -1,4 +1,5 @@
 #include "ExtendedBits.h"
+#include "Limbs.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,12 +26,12 @@ void RoundBits(U128 M, bool inexact, int E, int bits, int lowest, uint64_t &S, i
     lsb = std::max(top - (bits - 1), lowest);
     const int drop = lsb - E;
     if (drop <= 0) {
-        S = static_cast<uint64_t>(M << -drop); // exact: an inexact tail stays below half
+        S = static_cast<uint64_t>(ShiftLeft128(M, -drop)); // exact: an inexact tail stays below half
         return;
     }
-    const U128 kept = drop >= 128 ? 0 : M >> drop;
-    const bool half = drop <= 128 && (M >> (drop - 1) & 1);
-    const bool rest = inexact || (drop >= 2 && (drop - 1 >= 128 ? M != 0 : (M & ((U128{1} << (drop - 1)) - 1)) != 0));
+    const U128 kept = drop >= 128 ? 0 : ShiftRight128(M, drop);
+    const bool half = drop <= 128 && (ShiftRight128(M, drop - 1) & 1);
+    const bool rest = inexact || (drop >= 2 && (drop - 1 >= 128 ? M != 0 : (M & (ShiftLeft128(1, drop - 1) - 1)) != 0));
     S = static_cast<uint64_t>(kept);
     if (half && (rest || (S & 1))) {
         ++S;

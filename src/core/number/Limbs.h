@@ -1,6 +1,7 @@
 #pragma once
 // Whole numbers as arrays of 64-bit limbs, least significant first: the two
-// operations the exact integers and the fixed-point fast path both need.
+// operations the exact integers and the fixed-point fast path both need; and
+// shifts of 128-bit numbers done on their two 64-bit halves.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,4 +28,31 @@ inline uint64_t SubtractLimbs(uint64_t *out, const uint64_t *big, const uint64_t
         out[i] = d;
     }
     return borrow;
+}
+
+// m >> n and m << n for 0 <= n < 128, worked on the two 64-bit halves: a
+// 32-bit target (WebAssembly) has no 128-bit shift by a variable count and
+// calls a library routine for it, which the rounding of every software
+// extended operation would pay.
+//   ShiftRight128(U128{1} << 100, 37) == U128{1} << 63
+inline unsigned __int128 ShiftRight128(unsigned __int128 m, int n)
+{
+    const auto high = static_cast<uint64_t>(m >> 64);
+    const auto low = static_cast<uint64_t>(m);
+    if (n == 0)
+        return m;
+    if (n < 64)
+        return static_cast<unsigned __int128>(high >> n) << 64 | (low >> n | high << (64 - n));
+    return high >> (n - 64);
+}
+
+inline unsigned __int128 ShiftLeft128(unsigned __int128 m, int n)
+{
+    const auto high = static_cast<uint64_t>(m >> 64);
+    const auto low = static_cast<uint64_t>(m);
+    if (n == 0)
+        return m;
+    if (n < 64)
+        return static_cast<unsigned __int128>(high << n | low >> (64 - n)) << 64 | (low << n);
+    return static_cast<unsigned __int128>(low << (n - 64)) << 64;
 }

@@ -1,4 +1,5 @@
 #include "SoftExtended.h"
+#include "Limbs.h"
 #include "Portable.h"
 
 #include <algorithm>
@@ -85,8 +86,8 @@ TSoftExtended AddMagnitudes(TExtendedParts a, TExtendedParts b, bool subtract)
         lost = b.M != 0;
         B = 0;
     } else if (shift > 0) {
-        lost = (B & ((U128{1} << shift) - 1)) != 0;
-        B >>= shift;
+        lost = (B & (ShiftLeft128(1, shift) - 1)) != 0;
+        B = ShiftRight128(B, shift);
     }
     const int E = a.E - 63;
     if (!subtract)
@@ -148,7 +149,9 @@ TSoftExtended::TSoftExtended(double d)
         *this = Round(negative, fraction, false, -1074);
         return;
     }
-    *this = Round(negative, fraction | uint64_t{1} << 52, false, field - 1075);
+    // Every normal double is a normal extended value: only the fields move.
+    *this = FromBits(static_cast<uint16_t>((negative ? 0x8000 : 0) | (field - 1023 + kBias)),
+                     (fraction | uint64_t{1} << 52) << 11);
 }
 
 TSoftExtended TSoftExtended::FromInt(int64_t v)

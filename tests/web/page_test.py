@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""The page in headless Chromium against the native graph3d-render: for a table
+of Starts the canvas holds the native raster pixel for pixel and the error box
+says what the native one says; a Start pressed during a drawing ends with the
+newest Start's picture; at device pixel ratios 1, 1.5 and 2 each raster pixel
+is a whole square of device pixels. Screenshots go to the artefact folder.
+
+    page_test.py PAGE RENDER ARTEFACTS          the checks
+    page_test.py --bench PAGE RENDER ARTEFACTS  the timings instead
+"""
+import base64
+import functools
+import http.server
+import json
+import os
+import pathlib
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from devtools import Browser  # noqa: E402
+
+WIDTH, HEIGHT = 600, 500
+DEFAULT = "-0.6 -0.6 1 0 0 1 -4.5 4.5 -2 2 -2.5 2.5 -2.5 2.5"
+CASES = [
+    ("default", DEFAULT),
+    ("mirrored", "-0.6 -0.6 1 0 0 1 4.5 -4.5 2 -2 -2.5 2.5 -2.5 2.5"),
+    ("oblique, small domain", "0.3 -0.9 1.1 0.2 0 1.7 -3 3 -2 2 -2 2 -3 1"),
+    ("failure mid-run", "1 0 0 1 0 0 -4.5 4.5 -2 2 0 1e10 -1 1"),
+    ("failure while reading", "-0.6 -0.6 1 0 0 1 -4.5 4.5 1e39 2 -2.5 2.5 -2.5 2.5"),
+    ("texts read in part", "1,5 2.5x .5 5. -7x 0e5119 -4.5 4.5 -2 2 -2.5 2.5 -2.5 2.5"),
+]
+
+
+def native(render, texts):
+    """The native raster (RGB rows, or None when nothing is drawn) and message."""
+    with tempfile.TemporaryDirectory() as work:
+        picture = os.path.join(work, "p.ppm")
+        run = subprocess.run([render, "--format", "ppm", "-o", picture, "--", *texts.split()],
+                             capture_output=True, text=True)
+        if run.returncode not in (0, 1):
+            raise RuntimeError(run.stderr)
+        pixels = None
+        if os.path.exists(picture):
+            data = pathlib.Path(picture).read_bytes()
+            header = f"P6\n{WIDTH} {HEIGHT}\n255\n".encode()
+            assert data.startswith(header), data[:20]
+            pixels = data[len(header):]
+        return pixels, run.stderr.strip()
+
+
+SET_FIELDS = """(texts => {
+  const names = ['EditI1', 'EditI2', 'EditJ1', 'EditJ2', 'EditK1', 'EditK2', 'EditX1', 'EditX2',
+                 'EditY1', 'EditY2', 'EditBoundX1', 'EditBoundX2', 'EditBoundY1', 'EditBoundY2'];
+  names.forEach((name, i) => { document.getElementById(name).value = texts[i]; });
+})"""
+CANVAS_RGB = """(() => {
+  const c = document.getElementById('Image');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const rgb = new Uint8Array(d.length / 4 * 3);
+  for (let i = 0, j = 0; i < d.length; i += 4, j += 3) { rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2]; }
+  let s = '';
+  for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+  return btoa(s);
+})()"""
+BOX_TEXT = """(() => {
+  const box = document.querySelector('[role=alertdialog]');
+  return box.open ? box.textContent : null;
+})()"""
+
+
+def press_start(browser, texts):
+    browser.evaluate(f"{SET_FIELDS}({json.dumps(texts.split())}); document.getElementById('Start').click()")
+    browser.wait_for("document.body.dataset.state === 'idle'")
+
+
+def canvas(browser):
+    return base64.b64decode(browser.evaluate(CANVAS_RGB))
+
+
+def box_text(browser):
+    text = browser.evaluate(BOX_TEXT)
+    if text is not None:
+        browser.evaluate("document.getElementById('box-ok').click()")
+        browser.wait_for("!document.querySelector('[role=alertdialog]').open")
+    return text
+
+
+def first_difference(a, b):
+    for i in range(min(len(a), len(b))):
+        if a[i] != b[i]:
+            pixel = i // 3
+            return f"first difference at ({pixel % WIDTH}, {pixel // WIDTH})"
+    return f"lengths {len(a)} and {len(b)}"
+
+
+def read_png(data):
+    """Width, height and RGB rows of an 8-bit RGB or RGBA PNG."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), (depth, colour)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = row[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 0xFF
+            elif kind == 2:
+                row[i] = (row[i] + up) & 0xFF
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(bytes(row))
+        previous = row
+    if channels == 4:
+        rows = [bytes(b for j, b in enumerate(r) if j % 4 != 3) for r in rows]
+    return width, height, b"".join(rows)
+
+
+def screenshot(browser, clip=None):
+    params = {"format": "png", "captureBeyondViewport": True}
+    if clip:
+        params["clip"] = {**clip, "scale": 1}
+    return base64.b64decode(browser.command("Page.captureScreenshot", **params)["data"])
+
+
+def serve(folder):
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Quiet, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def expect(self, ok, what):
+        print(("ok    " if ok else "FAIL  ") + what)
+        if not ok:
+            self.failures.append(what)
+
+
+def check_starts(browser, render, checks):
+    shown = None  # what the canvas holds: a failure while reading leaves it
+    for name, texts in CASES:
+        expected, message = native(render, texts)
+        press_start(browser, texts)
+        text = box_text(browser)
+        got = canvas(browser)
+        if expected is not None:
+            shown = expected
+        if shown is not None:
+            checks.expect(got == shown, f"{name}: the canvas is the native raster"
+                          + ("" if got == shown else f" ({first_difference(got, shown)})"))
+        checks.expect((text or "") == message, f"{name}: the box says {message!r} (got {text!r})")
+
+
+def check_supersede(browser, render, checks):
+    # A pause after every curve makes any run long enough to press Start in.
+    browser.evaluate("_PageSetFrameInterval(0)")
+    first = CASES[1][1]
+    browser.evaluate(f"{SET_FIELDS}({json.dumps(first.split())}); document.getElementById('Start').click()")
+    browser.evaluate("new Promise((resolve) => setTimeout(resolve, 50))")
+    state = browser.evaluate("document.body.dataset.state")
+    partial = canvas(browser)
+    whole, _ = native(render, first)
+    checks.expect(state == "drawing" and partial != whole,
+                  f"a Start is still drawing, part of its picture shown (state {state})")
+    press_start(browser, DEFAULT)
+    expected, _ = native(render, DEFAULT)
+    checks.expect(canvas(browser) == expected, "a Start pressed during a drawing: the newest Start's picture")
+    checks.expect(box_text(browser) is None, "a superseded Start shows no box")
+    browser.evaluate("_PageSetFrameInterval(1000 / 60)")
+
+
+def check_crisp(browser, url, render, checks, artefacts):
+    expected, _ = native(render, DEFAULT)
+    for ratio, factor in ((1, 1), (1.5, 1), (2, 2)):
+        # Opened at that ratio: the page follows later changes of the ratio too,
+        # but an emulated change is not always told to it.
+        browser.command("Emulation.setDeviceMetricsOverride", width=1000, height=900, deviceScaleFactor=ratio,
+                        mobile=False)
+        browser.open(url)
+        press_start(browser, DEFAULT)
+        css = WIDTH * factor / ratio
+        box = browser.evaluate("(() => { const r = document.getElementById('Image').getBoundingClientRect();"
+                               " return [r.left + scrollX, r.top + scrollY, r.width]; })()")
+        shot = screenshot(browser, {"x": box[0], "y": box[1], "width": css, "height": HEIGHT * factor / ratio})
+        width, height, rgb = read_png(shot)
+        scaled = bytearray()
+        for y in range(HEIGHT * factor):
+            row = expected[(y // factor) * WIDTH * 3:(y // factor + 1) * WIDTH * 3]
+            for x in range(WIDTH * factor):
+                scaled += row[(x // factor) * 3:(x // factor) * 3 + 3]
+        ok = abs(box[2] - css) < 0.01 and (width, height) == (WIDTH * factor, HEIGHT * factor) and rgb == bytes(scaled)
+        detail = "" if ok else f" (canvas {box[2]} CSS pixels wide, a {width} x {height} image; " \
+                               f"{first_difference(rgb, bytes(scaled))})"
+        checks.expect(ok, f"device pixel ratio {ratio}: each raster pixel is {factor} x {factor} device pixels"
+                      + detail)
+        pathlib.Path(artefacts, f"page-dpr{ratio}.png").write_bytes(screenshot(browser))
+    browser.command("Emulation.clearDeviceMetricsOverride")
+
+
+def check_from_disk(path, render, checks):
+    browser = Browser()
+    try:
+        browser.open(pathlib.Path(path).resolve().as_uri())
+        press_start(browser, DEFAULT)
+        expected, _ = native(render, DEFAULT)
+        checks.expect(canvas(browser) == expected, "opened from the disk: the default picture")
+    finally:
+        browser.close()
+
+
+# Presses Start and resolves the moment the page says the run is over: the
+# last curve is on the canvas by then.
+START_AND_WAIT = """new Promise((resolve) => {
+  const observer = new MutationObserver(() => {
+    if (document.body.dataset.state === 'idle') { observer.disconnect(); resolve(); }
+  });
+  observer.observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
+  document.getElementById('Start').click();
+})"""
+
+
+def bench(browser, url, runs=30):
+    times = []
+    for _ in range(runs):
+        times.append(browser.evaluate(f"(async () => {{ const t0 = performance.now(); await {START_AND_WAIT};"
+                                      " return performance.now() - t0; })()"))
+    print(f"default Start, click to the last curve on the canvas: median {statistics.median(times):.2f} ms "
+          f"(least {min(times):.2f}, most {max(times):.2f}, {runs} runs)")
+    opened = []
+    for _ in range(5):
+        browser.command("Page.navigate", url=url)
+        browser.wait_for("document.body && document.body.dataset.state === 'idle'")
+        opened.append(browser.evaluate(f"(async () => {{ await {START_AND_WAIT}; return performance.now(); }})()"))
+    print(f"opening the page to the default picture: median {statistics.median(opened):.0f} ms "
+          f"(least {min(opened):.0f}, most {max(opened):.0f})")
+
+
+def main():
+    args = sys.argv[1:]
+    benchmark = args[:1] == ["--bench"]
+    if benchmark:
+        args = args[1:]
+    page, render, artefacts = args
+    os.makedirs(artefacts, exist_ok=True)
+    server = serve(os.path.dirname(os.path.abspath(page)))
+    url = f"http://127.0.0.1:{server.server_address[1]}/{os.path.basename(page)}"
+    browser = Browser()
+    checks = Checks()
+    try:
+        browser.open(url)
+        if benchmark:
+            bench(browser, url)
+            return 0
+        check_starts(browser, render, checks)
+        check_supersede(browser, render, checks)
+        check_crisp(browser, url, render, checks, artefacts)
+    finally:
+        browser.close()
+        server.shutdown()
+    check_from_disk(page, render, checks)
+    if checks.failures:
+        print(f"{len(checks.failures)} failed")
+        return 1
+    print("page: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

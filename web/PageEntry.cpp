@@ -1,0 +1,206 @@
+// The page's entry points: the program's state (one view, one domain), the
+// Start, and the texts the page shows, for page.js to call. The page owns the
+// fields; it hands their texts over before every Start.
+//
+// A Start runs on the browser's one thread. After a curve, when a frame is due,
+// the run paints what changed and sleeps (Asyncify): the browser shows the
+// picture so far and handles clicks, and a Start pressed meanwhile ends this
+// run at its next curve, as a Start pressed during a run does on the desktop.
+
+#include "Identity.h"
+#include "Messages.h"
+#include "Start.h"
+#include "Turn.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct TPage {
+    TDrawing3D View;
+    TBounds Bounds;
+    TEntryTexts Texts = DefaultEntryTexts();
+    std::vector<uint8_t> Rgba;  // the raster as the canvas takes it
+    std::string Text;           // the last text handed to the page
+    std::optional<TProjection> TurnFrom;
+    double LastYield = 0;
+    // A frame every 1/60 s: more often only slows the run, less often makes it jerky.
+    double FrameMilliseconds = 1000.0 / 60;
+};
+
+TPage &Page()
+{
+    static const auto page = [] {
+        auto p = std::make_unique<TPage>();
+        p->View.TrackChanges = true;
+        PrepareFreshView(p->View);
+        p->Rgba.resize(static_cast<std::size_t>(kImageWidth) * kImageHeight * 4);
+        return p;
+    }();
+    return *page;
+}
+
+const char *Handed(const std::string &text)
+{
+    Page().Text = text;
+    return Page().Text.c_str();
+}
+
+// The six projection texts, tab-separated, for the page to put in its fields.
+const char *HandedProjection(const TProjection &p)
+{
+    std::string joined;
+    for (const std::string &text : ProjectionTexts(p))
+        joined += (joined.empty() ? "" : "\t") + text;
+    return Handed(joined);
+}
+
+// Paints one rectangle of the raster on the canvas (page.js).
+EM_JS(void, PagePaintRectangle, (const uint8_t *rgba, int left, int top, int width, int height),
+      { Module.paintRectangle(rgba, left, top, width, height); });
+EM_JS(void, PageShowView, (), { Module.showView(); });
+// Whether no newer Start is waiting (page.js).
+EM_JS(int, PageRunGoesOn, (), { return Module.runGoesOn() ? 1 : 0; });
+
+// Copies a rectangle of the raster into rgba, an opaque picture of the raster's size.
+void CopyRgba(const TRaster &raster, int left, int top, int width, int height, uint8_t *rgba)
+{
+    for (int y = top; y < top + height; ++y) {
+        const uint8_t *bgr = raster.PixelAddress(left, y);
+        uint8_t *out = rgba + (static_cast<std::size_t>(y) * raster.Width() + left) * 4;
+        for (int x = 0; x < width; ++x, bgr += 3, out += 4) {
+            out[0] = bgr[2];
+            out[1] = bgr[1];
+            out[2] = bgr[0];
+            out[3] = 255;
+        }
+    }
+}
+
+// Copies the changed bands into the RGBA picture and paints them.
+void PaintChanges()
+{
+    TPage &page = Page();
+    TDrawing3D &view = page.View;
+    view.Changed.ForEach(view.Bitmap.Height(), [&](int left, int top, int width, int height) {
+        CopyRgba(view.Bitmap, left, top, width, height, page.Rgba.data());
+        PagePaintRectangle(page.Rgba.data(), left, top, width, height);
+    });
+    view.Changed.Clear();
+}
+
+bool AfterCurve()
+{
+    TPage &page = Page();
+    const double now = emscripten_get_now();
+    if (now - page.LastYield < page.FrameMilliseconds)
+        return true;
+    PaintChanges();
+    emscripten_sleep(0);
+    page.LastYield = emscripten_get_now();
+    return PageRunGoesOn() != 0;
+}
+
+} // namespace
+
+extern "C" {
+
+// Texts come in as UTF-8 with their length (a field may hold a NUL), and go out
+// the same way: the last text handed out and its length.
+EMSCRIPTEN_KEEPALIVE int PageHandedLength() { return static_cast<int>(Page().Text.size()); }
+
+// Sets field i (0 ... 13, in reading order) to text, for the next Start.
+EMSCRIPTEN_KEEPALIVE void PageSetText(int i, const char *text, int length)
+{
+    if (i >= 0 && i < kEntryCount)
+        Page().Texts[static_cast<std::size_t>(i)].assign(text, static_cast<std::size_t>(length));
+}
+
+// One Start from the texts set. Returns "" when it drew (or a newer Start took
+// over), else the error box's text. Painting and sleeping happen inside.
+EMSCRIPTEN_KEEPALIVE const char *PageStart()
+{
+    TPage &page = Page();
+    TRunHooks hooks;
+    hooks.ShowView = [] { PageShowView(); };
+    hooks.CurveDone = AfterCurve;
+    page.LastYield = emscripten_get_now();
+    const TStartOutcome outcome = PerformStart(page.Texts, page.View, page.Bounds, hooks);
+    // What was drawn stays on the canvas when the box comes up.
+    PaintChanges();
+    return Handed(outcome.Error ? BoxText(*outcome.Error) : std::string());
+}
+
+// How long a run goes between pauses for the browser; 0 pauses after every
+// curve (tests use it to catch a run in the middle).
+EMSCRIPTEN_KEEPALIVE void PageSetFrameInterval(double milliseconds) { Page().FrameMilliseconds = milliseconds; }
+
+// The whole raster as RGBA, kImageWidth x kImageHeight, rows top down.
+EMSCRIPTEN_KEEPALIVE const uint8_t *PagePicture()
+{
+    Page().View.Changed.AddAll(kImageWidth, kImageHeight);
+    PaintChanges();
+    return Page().Rgba.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int PageWidth() { return kImageWidth; }
+EMSCRIPTEN_KEEPALIVE int PageHeight() { return kImageHeight; }
+
+// The field's hint ("read as 25"), or "" when the text is a number as written.
+EMSCRIPTEN_KEEPALIVE const char *PageHint(const char *text, int length)
+{
+    return Handed(EntryHint(std::string_view(text, static_cast<std::size_t>(length))).value_or(std::string()));
+}
+
+// What a field keeps of a pasted text.
+EMSCRIPTEN_KEEPALIVE const char *PagePasted(const char *text, int length)
+{
+    return Handed(std::string(PastedEntryText(std::string_view(text, static_cast<std::size_t>(length)))));
+}
+
+// Turning by hand. PageTurnFrom keeps the projection of the texts set at the
+// start of a drag and says whether it can be turned; PageTurnBy gives
+// the six texts for a drag of (across, down) raster pixels from there.
+EMSCRIPTEN_KEEPALIVE int PageTurnFrom()
+{
+    Page().TurnFrom = ProjectionOf(Page().Texts);
+    return Page().TurnFrom.has_value();
+}
+
+EMSCRIPTEN_KEEPALIVE const char *PageTurnBy(int across, int down)
+{
+    const auto &from = Page().TurnFrom;
+    return from ? HandedProjection(Turned(*from, DragAngle(across), DragAngle(down))) : Handed("");
+}
+
+// One arrow-key step from the texts set: (across, down) steps of 5 degrees.
+EMSCRIPTEN_KEEPALIVE const char *PageStep(int across, int down)
+{
+    const auto from = ProjectionOf(Page().Texts);
+    return from ? HandedProjection(Turned(*from, StepAngle(across), StepAngle(down))) : Handed("");
+}
+
+// The program's icon as RGBA, kIconSize square.
+EMSCRIPTEN_KEEPALIVE const uint8_t *PageIcon()
+{
+    static std::vector<uint8_t> rgba;
+    if (rgba.empty()) {
+        const auto icon = std::make_unique<TDrawing3D>();
+        DrawIcon(*icon);
+        rgba.resize(static_cast<std::size_t>(kIconSize) * kIconSize * 4);
+        CopyRgba(icon->Bitmap, 0, 0, kIconSize, kIconSize, rgba.data());
+    }
+    return rgba.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int PageIconSize() { return kIconSize; }
+
+EMSCRIPTEN_KEEPALIVE const char *PageVersion() { return Handed(VersionText("graph3d")); }
+
+} // extern "C"

@@ -1,0 +1,317 @@
+// The page around the WebAssembly core: the fields, Start, the view's canvas,
+// its menu, turning by hand and the error box. Everything the desktop program
+// computes (reading, hints, pastes, turning, drawing) comes from the core; this
+// file only moves texts and pixels between it and the page.
+'use strict';
+
+(function () {
+  const kNames = ['EditI1', 'EditI2', 'EditJ1', 'EditJ2', 'EditK1', 'EditK2', 'EditX1',
+    'EditX2', 'EditY1', 'EditY2', 'EditBoundX1', 'EditBoundX2', 'EditBoundY1', 'EditBoundY2'];
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  let fields, canvas, context, width, height;
+
+  // ---- Texts across the boundary: UTF-8 with their lengths, on the heap (a
+  // field may hold far more than the stack does).
+  function withText(text, call) {
+    const bytes = encoder.encode(text);
+    const address = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, address);
+    HEAPU8[address + bytes.length] = 0;
+    try {
+      return call(address, bytes.length);
+    } finally {
+      _free(address);
+    }
+  }
+  function handed(address) {
+    return decoder.decode(HEAPU8.slice(address, address + _PageHandedLength()));
+  }
+  function setTexts() {
+    fields.forEach((field, i) => withText(field.value, (address, length) => _PageSetText(i, address, length)));
+  }
+
+  // ---- The fields.
+  function showHint(field) {
+    const hint = withText(field.value, (address, length) => handed(_PageHint(address, length)));
+    field.classList.toggle('hinted', hint !== '');
+    // The whole text, then the hint: what the desktop's tooltip shows.
+    const kTooltipChars = 200;
+    const whole = field.value.length <= kTooltipChars ? field.value
+      : field.value.slice(0, kTooltipChars) + '… (' + field.value.length + ' characters)';
+    const lines = [];
+    if (field.scrollWidth > field.clientWidth) lines.push(whole);
+    if (hint) lines.push(hint);
+    field.title = lines.join('\n');
+  }
+  function setField(field, text) {
+    field.value = text;
+    showHint(field);
+  }
+  function pasted(event) {
+    const text = event.clipboardData && event.clipboardData.getData('text/plain');
+    if (text == null) return;
+    event.preventDefault();
+    const kept = withText(text, (address, length) => handed(_PagePasted(address, length)));
+    event.target.setRangeText(kept, event.target.selectionStart, event.target.selectionEnd, 'end');
+    showHint(event.target);
+  }
+  function dropped(event) {
+    const text = event.dataTransfer && event.dataTransfer.getData('text/plain');
+    if (text == null) return;
+    event.preventDefault();
+    const field = event.target;
+    field.focus();
+    const kept = withText(text, (address, length) => handed(_PagePasted(address, length)));
+    field.setRangeText(kept, field.selectionStart, field.selectionEnd, 'end');
+    showHint(field);
+  }
+
+  // ---- Start: a Start pressed during a run ends that run at its next curve;
+  // the loop then starts the newest, so Starts never overlap.
+  let running = false;
+  let pending = false;
+  Module.runGoesOn = () => !pending;
+  Module.showView = () => {
+    document.getElementById('Draw3D').hidden = false;
+  };
+  Module.paintRectangle = (address, left, top, w, h) => {
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, address, width * height * 4);
+    context.putImageData(new ImageData(pixels, width, height), 0, 0, left, top, w, h);
+  };
+  async function start() {
+    if (running) {
+      pending = true;
+      return;
+    }
+    running = true;
+    do {
+      pending = false;
+      document.body.dataset.state = 'drawing';
+      setTexts();
+      const message = handed(await ccall('PageStart', 'number', [], [], { async: true }));
+      if (message) {
+        document.body.dataset.state = 'idle';
+        await showBox(message);
+      }
+    } while (pending);
+    running = false;
+    document.body.dataset.state = 'idle';
+  }
+
+  // ---- The error box: modal, its text the only text of the alertdialog.
+  function showBox(message) {
+    const box = document.getElementById('box');
+    document.getElementById('box-text').textContent = message;
+    const focused = document.activeElement;
+    return new Promise((resolve) => {
+      box.addEventListener('close', () => {
+        if (focused && focused.focus) focused.focus();
+        resolve();
+      }, { once: true });
+      box.showModal();
+      document.getElementById('box-ok').focus();
+    });
+  }
+
+  // ---- The canvas: whole device pixels per raster pixel.
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const factor = Math.max(1, Math.floor(ratio + 1e-9));
+    canvas.style.width = (width * factor / ratio) + 'px';
+    canvas.style.height = (height * factor / ratio) + 'px';
+    // The canvas starts on a whole device pixel too, or every pixel straddles
+    // two: at a place that is a whole number of CSS pixels and of device pixels
+    // (every 2 CSS pixels at a ratio of 1.5), as layout keeps whole CSS pixels exact.
+    canvas.style.margin = '0';
+    let unit = 1;
+    while (unit < 64 && Math.abs(unit * ratio - Math.round(unit * ratio)) > 1e-6) unit += 1;
+    const r = canvas.getBoundingClientRect();
+    const shift = (at) => Math.ceil(Math.round(at) / unit) * unit - Math.round(at);
+    canvas.style.marginLeft = shift(r.left + window.scrollX) + 'px';
+    canvas.style.marginTop = shift(r.top + window.scrollY) + 'px';
+  }
+
+  // The ratio changes with the zoom and when the window moves to another
+  // screen; either changes the canvas's size in device pixels.
+  function watchRatio() {
+    fitCanvas();
+    try {
+      new ResizeObserver(fitCanvas).observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (error) { // a browser without that box: ask the media query
+      const listen = () => {
+        fitCanvas();
+        matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)')
+          .addEventListener('change', listen, { once: true });
+      };
+      listen();
+    }
+  }
+  function rasterPixels(cssPixels) {
+    return Math.round(cssPixels * width / canvas.getBoundingClientRect().width);
+  }
+
+  // ---- Copy and Save Picture: the canvas holds the raster pixel for pixel.
+  function pictureBlob() {
+    return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+  }
+  async function copyPicture() {
+    try {
+      await navigator.clipboard.write([new ClipboardItem({ 'image/png': pictureBlob() })]);
+    } catch (error) {
+      showBox('Cannot copy the picture: ' + (error && error.message ? error.message : error));
+    }
+  }
+  async function savePicture() {
+    const blob = await pictureBlob();
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = 'graph3d.png';
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // ---- The view's menu.
+  const menu = () => document.getElementById('menu');
+  function openMenu(x, y) {
+    const m = menu();
+    m.hidden = false;
+    m.style.left = Math.min(x, window.innerWidth - m.offsetWidth - 2) + 'px';
+    m.style.top = Math.min(y, window.innerHeight - m.offsetHeight - 2) + 'px';
+    m.querySelector('button').focus();
+  }
+  function closeMenu() {
+    if (!menu().hidden) {
+      menu().hidden = true;
+      canvas.focus();
+    }
+  }
+
+  // ---- Turning by hand: each drag position from where the drag began.
+  let drag = null;
+  function setProjection(joined) {
+    if (!joined) return false;
+    joined.split('\t').forEach((text, i) => setField(fields[i], text));
+    return true;
+  }
+  function pointerDown(event) {
+    if (event.button !== 0) return;
+    canvas.focus();
+    canvas.setPointerCapture(event.pointerId);
+    drag = { x: event.clientX, y: event.clientY, moved: false, texts: null };
+    event.preventDefault();
+  }
+  function pointerMove(event) {
+    if (!drag || !(event.buttons & 1)) return;
+    const across = rasterPixels(event.clientX - drag.x);
+    const down = rasterPixels(event.clientY - drag.y);
+    if (!drag.moved && across === 0 && down === 0) return;
+    if (!drag.moved) {
+      drag.moved = true;
+      drag.texts = fields.slice(0, 6).map((field) => field.value);
+      setTexts();
+      drag.turnable = _PageTurnFrom() !== 0;
+    }
+    if (drag.turnable && setProjection(handed(_PageTurnBy(across, down)))) start();
+  }
+  function pointerUp(event) {
+    if (event.button === 0) drag = null;
+  }
+  function viewKey(event) {
+    const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[event.key];
+    if (steps && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      setTexts();
+      if (setProjection(handed(_PageStep(steps[0], steps[1])))) start();
+    } else if (event.key === 'Escape' && drag) {
+      event.preventDefault();
+      const { moved, texts } = drag;
+      drag = null;
+      if (moved) {
+        texts.forEach((text, i) => setField(fields[i], text));
+        start();
+      }
+    } else if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === 'c' || event.key === 'C')) {
+      event.preventDefault();
+      copyPicture();
+    } else if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === 's' || event.key === 'S')) {
+      event.preventDefault();
+      savePicture();
+    } else if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
+      event.preventDefault();
+      const r = canvas.getBoundingClientRect();
+      openMenu(r.left + r.width / 2, r.top + r.height / 2);
+    }
+  }
+
+  function setIcon() {
+    const size = _PageIconSize();
+    const icon = document.createElement('canvas');
+    icon.width = icon.height = size;
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, _PageIcon(), size * size * 4);
+    icon.getContext('2d').putImageData(new ImageData(pixels, size, size), 0, 0);
+    const link = document.createElement('link');
+    link.rel = 'icon';
+    link.href = icon.toDataURL('image/png');
+    document.head.append(link);
+  }
+
+  function ready() {
+    width = _PageWidth();
+    height = _PageHeight();
+    fields = kNames.map((name) => document.getElementById(name));
+    canvas = document.getElementById('Image');
+    context = canvas.getContext('2d');
+    Module.paintRectangle(_PagePicture(), 0, 0, width, height);
+    watchRatio();
+    setIcon();
+
+    for (const field of fields) {
+      field.addEventListener('input', () => showHint(field));
+      field.addEventListener('paste', pasted);
+      field.addEventListener('drop', dropped);
+      // A field left shows the start of its text.
+      field.addEventListener('blur', () => {
+        field.scrollLeft = 0;
+        field.setSelectionRange(0, 0);
+      });
+      field.addEventListener('keydown', (event) => {
+        if (event.key === 'Enter') {
+          event.preventDefault();
+          start();
+        }
+      });
+      showHint(field);
+    }
+    document.getElementById('Start').addEventListener('click', start);
+
+    canvas.addEventListener('pointerdown', pointerDown);
+    canvas.addEventListener('pointermove', pointerMove);
+    canvas.addEventListener('pointerup', pointerUp);
+    canvas.addEventListener('pointercancel', () => { drag = null; });
+    canvas.addEventListener('keydown', viewKey);
+    canvas.addEventListener('contextmenu', (event) => {
+      event.preventDefault();
+      openMenu(event.clientX, event.clientY);
+    });
+    document.getElementById('CopyPicture').addEventListener('click', () => { closeMenu(); copyPicture(); });
+    document.getElementById('SavePicture').addEventListener('click', () => { closeMenu(); savePicture(); });
+    menu().addEventListener('keydown', (event) => {
+      const items = [...menu().querySelectorAll('button')];
+      const at = items.indexOf(document.activeElement);
+      if (event.key === 'Escape') closeMenu();
+      else if (event.key === 'ArrowDown') items[(at + 1) % items.length].focus();
+      else if (event.key === 'ArrowUp') items[(at + items.length - 1) % items.length].focus();
+      else return;
+      event.preventDefault();
+    });
+    document.addEventListener('pointerdown', (event) => {
+      if (!menu().contains(event.target)) closeMenu();
+    });
+    document.body.dataset.state = 'idle';
+  }
+
+  Module.onRuntimeInitialized = ready;
+})();
