@@ -45,6 +45,26 @@ void RoundBits(U128 M, bool inexact, int E, int bits, int lowest, uint64_t &S, i
 TExtendedBits RoundToExtended(bool negative, U128 M, bool inexact, int E)
 {
     const uint16_t sign = negative ? 0x8000 : 0;
+    // The usual case, a product or sum of 65 to 128 bits rounded to a normal
+    // value, on the two 64-bit halves (a 32-bit target would otherwise pay for
+    // library calls at every operation).
+    if (const auto high = static_cast<uint64_t>(M >> 64)) {
+        const int n = std::countl_zero(high);
+        const auto low = static_cast<uint64_t>(M);
+        uint64_t top = n ? high << n | low >> (64 - n) : high; // M's 64 highest bits
+        const uint64_t below = low << n;                       // the bits under them
+        int field = E + 64 - n + 63 + 16383;
+        if (field >= 1) {
+            const bool half = below >> 63;
+            if (half && ((below << 1) != 0 || inexact || (top & 1)) && ++top == 0) {
+                top = uint64_t{1} << 63;
+                ++field;
+            }
+            if (field >= 0x7fff)
+                return {static_cast<uint16_t>(sign | 0x7fff), uint64_t{1} << 63};
+            return {static_cast<uint16_t>(sign | field), top};
+        }
+    }
     if (M == 0 && !inexact)
         return {sign, 0};
     uint64_t S;
