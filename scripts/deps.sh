@@ -40,6 +40,10 @@ BUILD_PACKAGES=("${RENDER_PACKAGES[@]}" qt6-base-dev)
 # reader's view; an SVG renderer to check the vector drawings.
 TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core xvfb openbox x11-utils
                dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin)
+# What the page needs: Debian's emscripten (it brings node, which runs
+# graph3d-render's WebAssembly build), and Chromium to test it in.
+WEB_PACKAGES=(cmake ninja-build python3 emscripten)
+BROWSER_PACKAGES=(chromium)
 # What checking the package needs: dpkg-shlibdeps, lintian, AppStream's and the
 # menu entry's validators, man.
 PACKAGE_CHECK_PACKAGES=(dpkg-dev lintian appstream desktop-file-utils man-db)

@@ -227,10 +227,11 @@
       if (setProjection(handed(_PageStep(steps[0], steps[1])))) start();
     } else if (event.key === 'Escape' && drag) {
       event.preventDefault();
-      const { moved, texts } = drag;
+      // No destructuring here: emscripten 3.1.6's minifier drops the names.
+      const from = drag;
       drag = null;
-      if (moved) {
-        texts.forEach((text, i) => setField(fields[i], text));
+      if (from.moved) {
+        from.texts.forEach((text, i) => setField(fields[i], text));
         start();
       }
     } else if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === 'c' || event.key === 'C')) {

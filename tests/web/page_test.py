@@ -201,6 +201,103 @@ def check_supersede(browser, render, checks):
     browser.evaluate("_PageSetFrameInterval(1000 / 60)")
 
 
+FIELD_TEXTS = """(() => ['EditI1', 'EditI2', 'EditJ1', 'EditJ2', 'EditK1', 'EditK2', 'EditX1', 'EditX2', 'EditY1',
+  'EditY2', 'EditBoundX1', 'EditBoundX2', 'EditBoundY1', 'EditBoundY2'].map((n) => document.getElementById(n).value))()"""
+
+
+def key(browser, name, code, modifiers=0):
+    for kind in ("rawKeyDown", "keyUp"):
+        browser.command("Input.dispatchKeyEvent", type=kind, key=name, code=name if len(name) > 1 else "Key" + name.upper(),
+                        windowsVirtualKeyCode=code, nativeVirtualKeyCode=code, modifiers=modifiers)
+
+
+def mouse(browser, kind, x, y, button="left", buttons=1):
+    browser.command("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, buttons=buttons, clickCount=1)
+
+
+def check_picture_of_fields(browser, render, checks, what):
+    """After a Start the fields caused: the canvas is the native picture of what they now say."""
+    browser.wait_for("document.body.dataset.state === 'idle'")
+    texts = browser.evaluate(FIELD_TEXTS)
+    expected, _ = native(render, " ".join(texts))
+    checks.expect(canvas(browser) == expected, f"{what}: the picture of the texts the fields now hold")
+    return texts
+
+
+def check_interaction(browser, render, checks):
+    # The hint and its tint, as the desktop's fields show them.
+    browser.evaluate("document.getElementById('EditX2').focus(); document.getElementById('EditX2').select()")
+    browser.command("Input.insertText", text="2.5 ")
+    hint = browser.evaluate("[document.getElementById('EditX2').className, document.getElementById('EditX2').title]")
+    checks.expect(hint == ["hinted", "read as 25"], f"a text read in part is tinted, its tooltip says what is read ({hint})")
+    # A pasted text is kept up to its first line break.
+    pasted = browser.evaluate("""(() => {
+      const field = document.getElementById('EditX2');
+      field.select();
+      const data = new DataTransfer();
+      data.setData('text/plain', '4.5\\r\\n-2');
+      field.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      return [field.value, field.className];
+    })()""")
+    checks.expect(pasted == ["4.5", ""], f"a paste keeps the text before its line break, untinted ({pasted})")
+
+    press_start(browser, DEFAULT)
+    rect = browser.evaluate("(() => { const r = document.getElementById('Image').getBoundingClientRect();"
+                            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    # The arrow keys turn by a step and draw.
+    browser.evaluate("document.getElementById('Image').focus()")
+    key(browser, "ArrowRight", 39)
+    texts = check_picture_of_fields(browser, render, checks, "Right arrow")
+    checks.expect(texts[:6] != DEFAULT.split()[:6] and texts[6:] == DEFAULT.split()[6:],
+                  f"Right arrow turns the projection only ({texts[:6]})")
+    press_start(browser, DEFAULT)
+    # Dragging turns from where the drag began; Escape puts the texts back.
+    mouse(browser, "mousePressed", rect[0], rect[1])
+    mouse(browser, "mouseMoved", rect[0] + 40, rect[1] + 10)
+    dragged = check_picture_of_fields(browser, render, checks, "a drag")
+    checks.expect(dragged[:6] != DEFAULT.split()[:6], f"a drag turns the projection ({dragged[:6]})")
+    key(browser, "Escape", 27)
+    restored = check_picture_of_fields(browser, render, checks, "Escape during a drag")
+    checks.expect(restored == DEFAULT.split(), "Escape during a drag puts the texts of its start back")
+    mouse(browser, "mouseReleased", rect[0] + 40, rect[1] + 10, buttons=0)
+
+    # Save (Ctrl+S) and Copy (the menu) give a PNG of the raster's very pixels.
+    expected, _ = native(render, DEFAULT)
+    browser.evaluate("""(() => {
+      window.savedPicture = null;
+      HTMLAnchorElement.prototype.click = function () {
+        const name = this.download;
+        window.savedPicture = fetch(this.href).then((r) => r.arrayBuffer()).then((b) => [name, b]);
+      };
+      window.copiedPicture = null;
+      navigator.clipboard.write = async (items) => {
+        window.copiedPicture = items[0].getType('image/png').then((blob) => blob.arrayBuffer());
+      };
+    })()""")
+    key(browser, "s", 83, modifiers=2)
+    browser.wait_for("window.savedPicture !== null")
+    name, data = browser.evaluate("""window.savedPicture.then(([name, buffer]) => {
+      let s = ''; const bytes = new Uint8Array(buffer);
+      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return [name, btoa(s)];
+    })""")
+    width, height, rgb = read_png(base64.b64decode(data))
+    checks.expect(name == "graph3d.png" and (width, height) == (WIDTH, HEIGHT) and rgb == expected,
+                  f"Ctrl+S saves graph3d.png, the raster's pixels ({name}, {width} x {height})")
+    mouse(browser, "mousePressed", rect[0], rect[1], button="right", buttons=2)
+    mouse(browser, "mouseReleased", rect[0], rect[1], button="right", buttons=0)
+    shown = browser.evaluate("!document.getElementById('menu').hidden")
+    browser.evaluate("document.getElementById('CopyPicture').click()")
+    browser.wait_for("window.copiedPicture !== null")
+    data = browser.evaluate("""window.copiedPicture.then((buffer) => {
+      let s = ''; const bytes = new Uint8Array(buffer);
+      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(s);
+    })""")
+    width, height, rgb = read_png(base64.b64decode(data))
+    checks.expect(shown and rgb == expected, "the menu's Copy Picture puts the raster's pixels on the clipboard")
+
+
 def check_crisp(browser, url, render, checks, artefacts):
     expected, _ = native(render, DEFAULT)
     for ratio, factor in ((1, 1), (1.5, 1), (2, 2)):
@@ -285,6 +382,7 @@ def main():
             return 0
         check_starts(browser, render, checks)
         check_supersede(browser, render, checks)
+        check_interaction(browser, render, checks)
         check_crisp(browser, url, render, checks, artefacts)
     finally:
         browser.close()
