@@ -311,6 +311,8 @@
     document.addEventListener('pointerdown', (event) => {
       if (!menu().contains(event.target)) closeMenu();
     });
+    // As on the desktop, Start has the focus at first: Return draws.
+    document.getElementById('Start').focus();
     document.body.dataset.state = 'idle';
   }
 

@@ -53,14 +53,6 @@ private:
     bool FOk = true;
 };
 
-void StoreBE32(uint8_t *p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
-
 // One raster row turned from blue-green-red into red-green-blue. Each pixel
 // but the last is moved as a 4-byte word (the byte after it comes along and is
 // overwritten by the next pixel), which takes a third of the instructions of a
@@ -79,6 +71,15 @@ void RowToRgb(const uint8_t *bgr, int W, uint8_t *rgb)
         rgb[1] = bgr[1];
         rgb[2] = bgr[0];
     }
+}
+
+#if GRAPH3D_PNG
+void StoreBE32(uint8_t *p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
 }
 
 uint32_t Key(const uint8_t *bgr)
@@ -111,7 +112,6 @@ std::optional<std::vector<uint32_t>> Palette(const TRaster &r)
     return colours;
 }
 
-#if GRAPH3D_PNG
 class TPngWriter {
 public:
     TPngWriter(TOut &out) : FOut(out) {}
