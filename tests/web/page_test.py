@@ -54,20 +54,25 @@ def native(render, texts):
         return pixels, run.stderr.strip()
 
 
-SET_FIELDS = """(texts => {
-  const names = ['EditI1', 'EditI2', 'EditJ1', 'EditJ2', 'EditK1', 'EditK2', 'EditX1', 'EditX2',
-                 'EditY1', 'EditY2', 'EditBoundX1', 'EditBoundX2', 'EditBoundY1', 'EditBoundY2'];
-  names.forEach((name, i) => { document.getElementById(name).value = texts[i]; });
+NAMES = ["EditI1", "EditI2", "EditJ1", "EditJ2", "EditK1", "EditK2", "EditX1", "EditX2", "EditY1", "EditY2",
+         "EditBoundX1", "EditBoundX2", "EditBoundY1", "EditBoundY2"]
+SET_FIELDS = f"""(texts => {{
+  {json.dumps(NAMES)}.forEach((name, i) => {{ document.getElementById(name).value = texts[i]; }});
+}})"""
+FIELD_TEXTS = f"{json.dumps(NAMES)}.map((name) => document.getElementById(name).value)"
+# Bytes out of the page as base64, in slices (fromCharCode takes only so many arguments).
+BASE64 = """((bytes) => {
+  let s = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(s);
 })"""
-CANVAS_RGB = """(() => {
+CANVAS_RGB = f"""(() => {{
   const c = document.getElementById('Image');
   const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   const rgb = new Uint8Array(d.length / 4 * 3);
-  for (let i = 0, j = 0; i < d.length; i += 4, j += 3) { rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2]; }
-  let s = '';
-  for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-  return btoa(s);
-})()"""
+  for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {{ rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2]; }}
+  return {BASE64}(rgb);
+}})()"""
 BOX_TEXT = """(() => {
   const box = document.querySelector('[role=alertdialog]');
   return box.open ? box.textContent : null;
@@ -201,9 +206,6 @@ def check_supersede(browser, render, checks):
     browser.evaluate("_PageSetFrameInterval(1000 / 60)")
 
 
-FIELD_TEXTS = """(() => ['EditI1', 'EditI2', 'EditJ1', 'EditJ2', 'EditK1', 'EditK2', 'EditX1', 'EditX2', 'EditY1',
-  'EditY2', 'EditBoundX1', 'EditBoundX2', 'EditBoundY1', 'EditBoundY2'].map((n) => document.getElementById(n).value))()"""
-
 
 def key(browser, name, code, modifiers=0):
     for kind in ("rawKeyDown", "keyUp"):
@@ -276,11 +278,8 @@ def check_interaction(browser, render, checks):
     })()""")
     key(browser, "s", 83, modifiers=2)
     browser.wait_for("window.savedPicture !== null")
-    name, data = browser.evaluate("""window.savedPicture.then(([name, buffer]) => {
-      let s = ''; const bytes = new Uint8Array(buffer);
-      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-      return [name, btoa(s)];
-    })""")
+    name, data = browser.evaluate(
+        f"window.savedPicture.then(([name, buffer]) => [name, {BASE64}(new Uint8Array(buffer))])")
     width, height, rgb = read_png(base64.b64decode(data))
     checks.expect(name == "graph3d.png" and (width, height) == (WIDTH, HEIGHT) and rgb == expected,
                   f"Ctrl+S saves graph3d.png, the raster's pixels ({name}, {width} x {height})")
@@ -289,11 +288,7 @@ def check_interaction(browser, render, checks):
     shown = browser.evaluate("!document.getElementById('menu').hidden")
     browser.evaluate("document.getElementById('CopyPicture').click()")
     browser.wait_for("window.copiedPicture !== null")
-    data = browser.evaluate("""window.copiedPicture.then((buffer) => {
-      let s = ''; const bytes = new Uint8Array(buffer);
-      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-      return btoa(s);
-    })""")
+    data = browser.evaluate(f"window.copiedPicture.then((buffer) => {BASE64}(new Uint8Array(buffer)))")
     width, height, rgb = read_png(base64.b64decode(data))
     checks.expect(shown and rgb == expected, "the menu's Copy Picture puts the raster's pixels on the clipboard")
 
