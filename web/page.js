@@ -247,16 +247,14 @@
     }
   }
 
+  // The desktop's icon, drawn by the same core.
   function setIcon() {
     const size = _PageIconSize();
     const icon = document.createElement('canvas');
     icon.width = icon.height = size;
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, _PageIcon(), size * size * 4);
     icon.getContext('2d').putImageData(new ImageData(pixels, size, size), 0, 0);
-    const link = document.createElement('link');
-    link.rel = 'icon';
-    link.href = icon.toDataURL('image/png');
-    document.head.append(link);
+    document.querySelector('link[rel=icon]').href = icon.toDataURL('image/png');
   }
 
   function ready() {
