@@ -48,23 +48,24 @@
     field.value = text;
     showHint(field);
   }
+  // A pasted or dropped text goes in up to its first line break.
+  function insertPasted(field, text) {
+    const kept = withText(text, (address, length) => handed(_PagePasted(address, length)));
+    field.setRangeText(kept, field.selectionStart, field.selectionEnd, 'end');
+    showHint(field);
+  }
   function pasted(event) {
     const text = event.clipboardData && event.clipboardData.getData('text/plain');
     if (text == null) return;
     event.preventDefault();
-    const kept = withText(text, (address, length) => handed(_PagePasted(address, length)));
-    event.target.setRangeText(kept, event.target.selectionStart, event.target.selectionEnd, 'end');
-    showHint(event.target);
+    insertPasted(event.target, text);
   }
   function dropped(event) {
     const text = event.dataTransfer && event.dataTransfer.getData('text/plain');
     if (text == null) return;
     event.preventDefault();
-    const field = event.target;
-    field.focus();
-    const kept = withText(text, (address, length) => handed(_PagePasted(address, length)));
-    field.setRangeText(kept, field.selectionStart, field.selectionEnd, 'end');
-    showHint(field);
+    event.target.focus();
+    insertPasted(event.target, text);
   }
 
   // ---- Start: a Start pressed during a run ends that run at its next curve;
@@ -85,18 +86,21 @@
       return;
     }
     running = true;
-    do {
-      pending = false;
-      document.body.dataset.state = 'drawing';
-      setTexts();
-      const message = handed(await ccall('PageStart', 'number', [], [], { async: true }));
-      if (message) {
-        document.body.dataset.state = 'idle';
-        await showBox(message);
-      }
-    } while (pending);
-    running = false;
-    document.body.dataset.state = 'idle';
+    try {
+      do {
+        pending = false;
+        document.body.dataset.state = 'drawing';
+        setTexts();
+        const message = handed(await ccall('PageStart', 'number', [], [], { async: true }));
+        if (message) {
+          document.body.dataset.state = 'idle';
+          await showBox(message);
+        }
+      } while (pending);
+    } finally { // whatever happened, the next Start is not refused
+      running = false;
+      document.body.dataset.state = 'idle';
+    }
   }
 
   // ---- The error box: modal, its text the only text of the alertdialog.
