@@ -80,42 +80,43 @@
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, address, width * height * 4);
     context.putImageData(new ImageData(pixels, width, height), 0, 0, left, top, w, h);
   };
+  // The box tells how the last Start ended. A Start pressed past it (only a
+  // script can, the box being modal) closes it first.
   async function start() {
     if (running) {
       pending = true;
       return;
     }
+    const box = document.getElementById('box');
+    if (box.open) box.close();
     running = true;
+    let message = '';
     try {
       do {
         pending = false;
         document.body.dataset.state = 'drawing';
         setTexts();
-        const message = handed(await ccall('PageStart', 'number', [], [], { async: true }));
-        if (message) {
-          document.body.dataset.state = 'idle';
-          await showBox(message);
-        }
+        message = handed(await ccall('PageStart', 'number', [], [], { async: true }));
       } while (pending);
     } finally { // whatever happened, the next Start is not refused
       running = false;
       document.body.dataset.state = 'idle';
     }
+    if (message) showBox(message);
   }
 
-  // ---- The error box: modal, its text the only text of the alertdialog.
+  // ---- The error box: modal, its text the only text of the alertdialog; the
+  // focus goes back where it was when it closes.
   function showBox(message) {
     const box = document.getElementById('box');
+    if (box.open) box.close();
     document.getElementById('box-text').textContent = message;
     const focused = document.activeElement;
-    return new Promise((resolve) => {
-      box.addEventListener('close', () => {
-        if (focused && focused.focus) focused.focus();
-        resolve();
-      }, { once: true });
-      box.showModal();
-      document.getElementById('box-ok').focus();
-    });
+    box.addEventListener('close', () => {
+      if (focused && focused.focus) focused.focus();
+    }, { once: true });
+    box.showModal();
+    document.getElementById('box-ok').focus();
   }
 
   // ---- The canvas: whole device pixels per raster pixel.

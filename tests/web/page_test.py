@@ -186,6 +186,12 @@ def check_starts(browser, render, checks):
             checks.expect(got == shown, f"{name}: the canvas is the native raster"
                           + ("" if got == shown else f" ({first_difference(got, shown)})"))
         checks.expect((text or "") == message, f"{name}: the box says {message!r} (got {text!r})")
+    # A script can press Start past the modal box: it closes, and the Start draws.
+    press_start(browser, CASES[3][1])
+    press_start(browser, DEFAULT)
+    expected, _ = native(render, DEFAULT)
+    checks.expect(box_text(browser) is None and canvas(browser) == expected,
+                  "a Start pressed while the box is up: the box closes and the Start draws")
 
 
 def check_supersede(browser, render, checks):
