@@ -113,6 +113,8 @@
     document.getElementById('box-text').textContent = message;
     const focused = document.activeElement;
     box.addEventListener('close', () => {
+      // A closed box says nothing, to a screen reader or a script alike.
+      document.getElementById('box-text').textContent = '';
       if (focused && focused.focus) focused.focus();
     }, { once: true });
     box.showModal();

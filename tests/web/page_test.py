@@ -93,6 +93,7 @@ def box_text(browser):
     if text is not None:
         browser.evaluate("document.getElementById('box-ok').click()")
         browser.wait_for("!document.querySelector('[role=alertdialog]').open")
+        browser.wait_for("document.querySelector('[role=alertdialog]').textContent === ''")
     return text
 
 
