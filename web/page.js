@@ -74,7 +74,11 @@
   let pending = false;
   Module.runGoesOn = () => !pending;
   Module.showView = () => {
-    document.getElementById('Draw3D').hidden = false;
+    const view = document.getElementById('Draw3D');
+    if (view.hidden) {
+      view.hidden = false;
+      fitCanvas(); // its place is known only now
+    }
   };
   Module.paintRectangle = (address, left, top, w, h) => {
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, address, width * height * 4);
@@ -107,18 +111,22 @@
 
   // ---- The error box: modal, its text the only text of the alertdialog; the
   // focus goes back where it was when it closes.
+  let focusBeforeBox = null;
   function showBox(message) {
     const box = document.getElementById('box');
     if (box.open) box.close();
     document.getElementById('box-text').textContent = message;
-    const focused = document.activeElement;
-    box.addEventListener('close', () => {
-      // A closed box says nothing, to a screen reader or a script alike.
-      document.getElementById('box-text').textContent = '';
-      if (focused && focused.focus) focused.focus();
-    }, { once: true });
+    focusBeforeBox = document.activeElement;
     box.showModal();
     document.getElementById('box-ok').focus();
+  }
+  function boxClosed() {
+    // 'close' comes a task after the box closed: by then a newer box may be up.
+    if (document.getElementById('box').open) return;
+    // A closed box says nothing, to a screen reader or a script alike.
+    document.getElementById('box-text').textContent = '';
+    if (focusBeforeBox && focusBeforeBox.focus) focusBeforeBox.focus();
+    focusBeforeBox = null;
   }
 
   // ---- The canvas: whole device pixels per raster pixel.
@@ -292,6 +300,7 @@
       showHint(field);
     }
     document.getElementById('Start').addEventListener('click', start);
+    document.getElementById('box').addEventListener('close', boxClosed);
 
     canvas.addEventListener('pointerdown', pointerDown);
     canvas.addEventListener('pointermove', pointerMove);

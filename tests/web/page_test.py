@@ -187,8 +187,12 @@ def check_starts(browser, render, checks):
             checks.expect(got == shown, f"{name}: the canvas is the native raster"
                           + ("" if got == shown else f" ({first_difference(got, shown)})"))
         checks.expect((text or "") == message, f"{name}: the box says {message!r} (got {text!r})")
-    # A script can press Start past the modal box: it closes, and the Start draws.
+    # A script can press Start past the modal box: it closes, and the Start
+    # draws, or says why not.
     press_start(browser, CASES[3][1])
+    press_start(browser, CASES[4][1])
+    text = browser.evaluate(BOX_TEXT)
+    checks.expect(text == native(render, CASES[4][1])[1], f"a failing Start pressed past the box: its own box ({text!r})")
     press_start(browser, DEFAULT)
     expected, _ = native(render, DEFAULT)
     checks.expect(box_text(browser) is None and canvas(browser) == expected,
