@@ -12,6 +12,7 @@ import socket
 import struct
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.parse
 
@@ -100,6 +101,8 @@ class Browser:
         if port is None:
             self.close()
             raise RuntimeError("Chromium did not open its debugging port")
+        # The rest of its log is read and dropped: a full pipe would stop the browser.
+        threading.Thread(target=lambda: self.process.stderr.read(), daemon=True).start()
         connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
         connection.request("GET", "/json/list")
         pages = [t for t in json.loads(connection.getresponse().read()) if t["type"] == "page"]
