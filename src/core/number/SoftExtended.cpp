@@ -101,8 +101,47 @@ TSoftExtended AddMagnitudes(TExtendedParts a, TExtendedParts b, bool subtract)
     return Round(!a.negative, B - A, lost, E); // only when nothing was lost
 }
 
+// The usual sum, of two normal values of one sign less than 64 binades apart,
+// in 64-bit words; false for any other, which the general path takes.
+bool AddNormalsOfOneSign(TSoftExtended a, TSoftExtended b, TSoftExtended &sum)
+{
+    if (((a.SignExponent() ^ b.SignExponent()) & 0x8000) != 0)
+        return false;
+    int fieldA = a.SignExponent() & 0x7fff, fieldB = b.SignExponent() & 0x7fff;
+    uint64_t big = a.Significand(), small = b.Significand();
+    if (fieldA == 0 || fieldB == 0 || fieldA == kMaxExponentField || fieldB == kMaxExponentField ||
+        !(big >> 63) || !(small >> 63))
+        return false;
+    if (fieldB > fieldA) {
+        std::swap(fieldA, fieldB);
+        std::swap(big, small);
+    }
+    const int shift = fieldA - fieldB;
+    if (shift >= 64)
+        return false;
+    // small's bits that fall below big's last, left-aligned, and the sum above them.
+    uint64_t below = shift ? small << (64 - shift) : 0;
+    uint64_t significand = big + (shift ? small >> shift : small);
+    int field = fieldA;
+    if (significand < big) { // a carry: one binade up (below's last bit is 0, as shift < 64)
+        below = significand << 63 | below >> 1;
+        significand = significand >> 1 | uint64_t{1} << 63;
+        ++field;
+    }
+    if (below >> 63 && ((below << 1) != 0 || (significand & 1)) && ++significand == 0) {
+        significand = uint64_t{1} << 63;
+        ++field;
+    }
+    if (field >= kMaxExponentField)
+        return false;
+    sum = TSoftExtended::FromBits(static_cast<uint16_t>((a.SignExponent() & 0x8000) | field), significand);
+    return true;
+}
+
 TSoftExtended Add(TSoftExtended a, TSoftExtended b)
 {
+    if (TSoftExtended sum; AddNormalsOfOneSign(a, b, sum))
+        return sum;
     if (a.IsNan() || b.IsNan())
         return PassNan(a, b);
     if (a.IsInf() || b.IsInf()) {
