@@ -358,12 +358,15 @@ START_AND_WAIT = """new Promise((resolve) => {
 
 
 def bench(browser, url, runs=30):
-    times = []
-    for _ in range(runs):
-        times.append(browser.evaluate(f"(async () => {{ const t0 = performance.now(); await {START_AND_WAIT};"
-                                      " return performance.now() - t0; })()"))
-    print(f"default Start, click to the last curve on the canvas: median {statistics.median(times):.2f} ms "
-          f"(least {min(times):.2f}, most {max(times):.2f}, {runs} runs)")
+    # The first runs in a fresh page are slower: the browser optimises the
+    # WebAssembly as it finds it hot. So 30 from the start, then 30 more.
+    for label in ("in a fresh page", "the next 30"):
+        times = []
+        for _ in range(runs):
+            times.append(browser.evaluate(f"(async () => {{ const t0 = performance.now(); await {START_AND_WAIT};"
+                                          " return performance.now() - t0; })()"))
+        print(f"default Start, click to the last curve on the canvas, {label}: median {statistics.median(times):.2f}"
+              f" ms (least {min(times):.2f}, most {max(times):.2f})")
     opened = []
     for _ in range(5):
         browser.command("Page.navigate", url=url)
