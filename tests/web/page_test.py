@@ -328,8 +328,9 @@ def check_crisp(browser, url, render, checks, artefacts):
                                f"{first_difference(rgb, bytes(scaled))})"
         checks.expect(ok, f"device pixel ratio {ratio}: each raster pixel is {factor} x {factor} device pixels"
                       + detail)
-        page = browser.evaluate("(() => { const r = document.getElementById('Draw3D').getBoundingClientRect();"
-                                " return [r.right + scrollX + 8, r.bottom + scrollY + 8]; })()")
+        page = browser.evaluate("(() => { const p = document.getElementById('Control_Panel').getBoundingClientRect();"
+                                " const v = document.getElementById('Draw3D').getBoundingClientRect();"
+                                " return [Math.max(p.right, v.right) + scrollX + 8, v.bottom + scrollY + 8]; })()")
         pathlib.Path(artefacts, f"page-dpr{ratio}.png").write_bytes(
             screenshot(browser, {"x": 0, "y": 0, "width": page[0], "height": page[1]}))
     browser.command("Emulation.clearDeviceMetricsOverride")
