@@ -41,9 +41,6 @@ QString PlainToolTip(const QStringList &lines)
     return "<p style='white-space:pre'>" + escaped.join("<br>") + "</p>";
 }
 
-// Past this many characters the tooltip shows the start and the length.
-constexpr int kToolTipChars = 200;
-
 } // namespace
 
 TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
@@ -159,12 +156,8 @@ bool TEdit::TextFits() const
 void TEdit::UpdateToolTip()
 {
     QStringList lines;
-    if (!TextFits()) {
-        const QString whole = text();
-        lines << (whole.size() <= kToolTipChars
-                      ? whole
-                      : whole.left(kToolTipChars) + QString("… (%1 characters)").arg(whole.size()));
-    }
+    if (!TextFits())
+        lines << QString::fromStdString(ShownEntryText(text().toStdString()));
     if (!FHint.isEmpty())
         lines << FHint;
     setToolTip(lines.isEmpty() ? QString() : PlainToolTip(lines));

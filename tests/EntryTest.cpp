@@ -295,6 +295,19 @@ TEST(PastedEntryText, KeepsTheFirstLine)
     EXPECT_EQ(PastedEntryText("-4.5"), "-4.5");
 }
 
+TEST(ShownEntryText, CutsPastTwoHundredCharacters)
+{
+    EXPECT_EQ(ShownEntryText("12.5"), "12.5");
+    EXPECT_EQ(ShownEntryText(std::string(200, '9')), std::string(200, '9'));
+    EXPECT_EQ(ShownEntryText(std::string(201, '9')), std::string(200, '9') + "… (201 characters)");
+    // Characters, not bytes: "é" is two bytes, one character, and is never cut in two.
+    std::string accents;
+    for (int i = 0; i < 201; ++i)
+        accents += "é";
+    EXPECT_EQ(ShownEntryText(accents), accents.substr(0, 400) + "… (201 characters)");
+    EXPECT_EQ(ShownEntryText(accents.substr(0, 400)), accents.substr(0, 400));
+}
+
 TEST(ReadParameters, StoresFieldByFieldUntilOneFails)
 {
     auto d = std::make_unique<TDrawing3D>();

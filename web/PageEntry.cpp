@@ -142,12 +142,11 @@ EMSCRIPTEN_KEEPALIVE const char *PageStart()
 // curve (tests use it to catch a run in the middle).
 EMSCRIPTEN_KEEPALIVE void PageSetFrameInterval(double milliseconds) { Page().FrameMilliseconds = milliseconds; }
 
-// The whole raster as RGBA, kImageWidth x kImageHeight, rows top down.
-EMSCRIPTEN_KEEPALIVE const uint8_t *PagePicture()
+// Paints the whole raster, as when the page opens.
+EMSCRIPTEN_KEEPALIVE void PagePaintAll()
 {
     Page().View.Changed.AddAll(kImageWidth, kImageHeight);
     PaintChanges();
-    return Page().Rgba.data();
 }
 
 EMSCRIPTEN_KEEPALIVE int PageWidth() { return kImageWidth; }
@@ -157,6 +156,19 @@ EMSCRIPTEN_KEEPALIVE int PageHeight() { return kImageHeight; }
 EMSCRIPTEN_KEEPALIVE const char *PageHint(const char *text, int length)
 {
     return Handed(EntryHint(std::string_view(text, static_cast<std::size_t>(length))).value_or(std::string()));
+}
+
+// What a field's tooltip shows of its whole text.
+EMSCRIPTEN_KEEPALIVE const char *PageShownText(const char *text, int length)
+{
+    return Handed(ShownEntryText(std::string_view(text, static_cast<std::size_t>(length))));
+}
+
+// The fields' names, which are their elements' ids, in reading order.
+EMSCRIPTEN_KEEPALIVE int PageFieldCount() { return kEntryCount; }
+EMSCRIPTEN_KEEPALIVE const char *PageFieldName(int i)
+{
+    return i >= 0 && i < kEntryCount ? Handed(kEntryNames[static_cast<std::size_t>(i)]) : Handed("");
 }
 
 // What a field keeps of a pasted text.
@@ -201,7 +213,5 @@ EMSCRIPTEN_KEEPALIVE const uint8_t *PageIcon()
 }
 
 EMSCRIPTEN_KEEPALIVE int PageIconSize() { return kIconSize; }
-
-EMSCRIPTEN_KEEPALIVE const char *PageVersion() { return Handed(VersionText("graph3d")); }
 
 } // extern "C"

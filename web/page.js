@@ -5,8 +5,6 @@
 'use strict';
 
 (function () {
-  const kNames = ['EditI1', 'EditI2', 'EditJ1', 'EditJ2', 'EditK1', 'EditK2', 'EditX1',
-    'EditX2', 'EditY1', 'EditY2', 'EditBoundX1', 'EditBoundX2', 'EditBoundY1', 'EditBoundY2'];
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   let fields, canvas, context, width, height;
@@ -35,12 +33,10 @@
   function showHint(field) {
     const hint = withText(field.value, (address, length) => handed(_PageHint(address, length)));
     field.classList.toggle('hinted', hint !== '');
-    // The whole text, then the hint: what the desktop's tooltip shows.
-    const kTooltipChars = 200;
-    const whole = field.value.length <= kTooltipChars ? field.value
-      : field.value.slice(0, kTooltipChars) + '… (' + field.value.length + ' characters)';
+    // The whole text when it does not fit, then the hint: what the desktop's tooltip shows.
     const lines = [];
-    if (field.scrollWidth > field.clientWidth) lines.push(whole);
+    if (field.scrollWidth > field.clientWidth)
+      lines.push(withText(field.value, (address, length) => handed(_PageShownText(address, length))));
     if (hint) lines.push(hint);
     field.title = lines.join('\n');
   }
@@ -275,10 +271,11 @@
   function ready() {
     width = _PageWidth();
     height = _PageHeight();
-    fields = kNames.map((name) => document.getElementById(name));
+    fields = [];
+    for (let i = 0; i < _PageFieldCount(); i++) fields.push(document.getElementById(handed(_PageFieldName(i))));
     canvas = document.getElementById('Image');
     context = canvas.getContext('2d');
-    Module.paintRectangle(_PagePicture(), 0, 0, width, height);
+    _PagePaintAll();
     watchRatio();
     setIcon();
 

@@ -154,7 +154,7 @@ std::string DecimalText(bool negative, std::string significand, int exponent, TE
     if (count > 1)
         scientific += "." + significand.substr(1);
     if (style == TExponentStyle::C) {
-        char tail[8];
+        char tail[16]; // room for any int, though a double's exponent has at most 3 digits
         std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
         scientific += tail;
     } else if (exponent != 0) {
@@ -238,6 +238,19 @@ std::optional<std::string> EntryHint(std::string_view text)
 std::string_view PastedEntryText(std::string_view pasted)
 {
     return pasted.substr(0, pasted.find_first_of("\r\n"));
+}
+
+std::string ShownEntryText(std::string_view text)
+{
+    // A character starts at every byte that is not a UTF-8 continuation byte.
+    std::size_t characters = 0;
+    std::size_t cut = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80 && characters++ == kShownEntryChars)
+            cut = i;
+    if (characters <= kShownEntryChars)
+        return std::string(text);
+    return std::string(text.substr(0, cut)) + "… (" + std::to_string(characters) + " characters)";
 }
 
 namespace {

@@ -80,3 +80,10 @@ std::optional<std::string> EntryHint(std::string_view text);
 // line break (CR or LF).
 //   "2.5\n" -> "2.5"    "2.5\r\n7" -> "2.5"    "2.5\t" -> "2.5\t"    "\n2" -> ""
 std::string_view PastedEntryText(std::string_view pasted);
+
+// What a field's tooltip shows of a text too long for the field: all of it, or
+// past kShownEntryChars characters (Unicode code points of the UTF-8 text) the
+// first ones, "…" and how many there are.
+//   "12.5" -> "12.5"    "9" x 300 -> "9" x 200 + "… (300 characters)"
+inline constexpr int kShownEntryChars = 200;
+std::string ShownEntryText(std::string_view text);

@@ -279,6 +279,10 @@ private slots:
         Edit("EditI2")->setFocus();
         QCOMPARE(edit->cursorPosition(), 0);
         QVERIFY2(edit->toolTip().contains("-12345.678"), qPrintable(edit->toolTip()));
+        // Past 200 characters: their start and how many there are.
+        edit->setText(QString(200, '1') + QString(50, '7'));
+        QVERIFY2(edit->toolTip().contains(QString(200, '1') + "… (250 characters)"), qPrintable(edit->toolTip()));
+        QVERIFY2(!edit->toolTip().contains('7'), qPrintable(edit->toolTip()));
         Type("EditI1", "-0.6");
         QVERIFY(edit->TextFits());
         QCOMPARE(edit->toolTip(), QString());

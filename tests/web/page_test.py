@@ -37,8 +37,10 @@ CASES = [
 ]
 
 
+@functools.lru_cache(maxsize=None)
 def native(render, texts):
-    """The native raster (RGB rows, or None when nothing is drawn) and message."""
+    """The native raster (RGB rows, or None when nothing is drawn) and message;
+    each Start drawn once per run of the test."""
     with tempfile.TemporaryDirectory() as work:
         picture = os.path.join(work, "p.ppm")
         run = subprocess.run([render, "--format", "ppm", "-o", picture, "--", *texts.split()],
@@ -243,6 +245,12 @@ def check_interaction(browser, render, checks):
     browser.command("Input.insertText", text="2.5 ")
     hint = browser.evaluate("[document.getElementById('EditX2').className, document.getElementById('EditX2').title]")
     checks.expect(hint == ["hinted", "read as 25"], f"a text read in part is tinted, its tooltip says what is read ({hint})")
+    # A text too long for the field: the tooltip shows its start and length, then the hint.
+    browser.evaluate("document.getElementById('EditX2').select()")
+    browser.command("Input.insertText", text="1" * 200 + "x" * 50)
+    title = browser.evaluate("document.getElementById('EditX2').title")
+    checks.expect(title.startswith("1" * 200 + "… (250 characters)\nread as "),
+                  f"a long text's tooltip: its first 200 characters, its length and the hint ({title[-60:]!r})")
     # A pasted text is kept up to its first line break.
     pasted = browser.evaluate("""(() => {
       const field = document.getElementById('EditX2');

@@ -102,7 +102,8 @@ TSoftExtended AddMagnitudes(TExtendedParts a, TExtendedParts b, bool subtract)
 }
 
 // The usual sum, of two normal values of one sign less than 64 binades apart,
-// in 64-bit words; false for any other, which the general path takes.
+// added in 64-bit words and rounded by RoundToExtended; false for any other,
+// which the general path takes.
 bool AddNormalsOfOneSign(TSoftExtended a, TSoftExtended b, TSoftExtended &sum)
 {
     if (((a.SignExponent() ^ b.SignExponent()) & 0x8000) != 0)
@@ -120,21 +121,15 @@ bool AddNormalsOfOneSign(TSoftExtended a, TSoftExtended b, TSoftExtended &sum)
     if (shift >= 64)
         return false;
     // small's bits that fall below big's last, left-aligned, and the sum above them.
-    uint64_t below = shift ? small << (64 - shift) : 0;
-    uint64_t significand = big + (shift ? small >> shift : small);
-    int field = fieldA;
-    if (significand < big) { // a carry: one binade up (below's last bit is 0, as shift < 64)
-        below = significand << 63 | below >> 1;
-        significand = significand >> 1 | uint64_t{1} << 63;
-        ++field;
-    }
-    if (below >> 63 && ((below << 1) != 0 || (significand & 1)) && ++significand == 0) {
-        significand = uint64_t{1} << 63;
-        ++field;
-    }
-    if (field >= kMaxExponentField)
-        return false;
-    sum = TSoftExtended::FromBits(static_cast<uint16_t>((a.SignExponent() & 0x8000) | field), significand);
+    const uint64_t below = shift ? small << (64 - shift) : 0;
+    const uint64_t upper = big + (shift ? small >> shift : small);
+    // The exact sum as 128 bits: with a carry, one binade up (below's last bit is
+    // 0, as shift < 64, so nothing is lost).
+    const int E = fieldA - kBias - 63 - 64;
+    const TExtendedBits rounded = upper < big
+        ? RoundToExtended(a.SignBit(), U128{1} << 127 | U128{upper} << 63 | below >> 1, false, E + 1)
+        : RoundToExtended(a.SignBit(), U128{upper} << 64 | below, false, E);
+    sum = TSoftExtended::FromBits(rounded.SignExponent, rounded.Significand);
     return true;
 }
 
