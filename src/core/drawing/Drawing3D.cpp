@@ -1,6 +1,7 @@
 #include "Drawing3D.h"
 
 #include "LineWalk.h"
+#include "PixelDoubleDouble.h"
 
 #include <cstring>
 #include <iterator>
@@ -66,6 +67,13 @@ TPoint2D TDrawing3D::Project(const TPoint3D &P) const
 }
 
 const char *TDrawing3D::PixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept
+{
+    if (kPixelInDoubles && DoubleDoublePixel(*this, P, out))
+        return nullptr;
+    return ExtendedPixelOf(P, out);
+}
+
+const char *TDrawing3D::ExtendedPixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept
 {
     TPoint2D p;
     if (StoreOverflows(ProjectedX(P), p.x) || StoreOverflows(ProjectedY(P), p.y))

@@ -116,7 +116,11 @@ public:
 
     // The pixel of a space point: Project, then PixelX and PixelY. Returns the
     // failure that this meets (its message), or nullptr with the pixel in out.
+    // Where the double arithmetic of DoubleDoublePixel settles the pixel, that
+    // is used; the rest (and every failure) comes from ExtendedPixelOf.
     const char *PixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept;
+    // The same, every step evaluated in extended precision.
+    const char *ExtendedPixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept;
 
 private:
     TExtended PixelXValue(double X) const { return TExtended(FactorX) * TExtended(X) + TExtended(ShiftX); }

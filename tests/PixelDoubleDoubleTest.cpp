@@ -1,0 +1,251 @@
+// The pixel of a space point in double arithmetic against the extended
+// evaluation: where it settles a result, that is the extended one, and it
+// settles nearly every vertex of an ordinary picture.
+#include "Arith.h"
+#include "PixelDoubleDouble.h"
+#include "RasterTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+
+namespace {
+
+using pixel_double_double::RoundedPixel;
+using pixel_double_double::StoredSum;
+
+// The stored projected coordinate, as the extended evaluation gives it; false on overflow.
+bool ExtendedSum(double a, double x, double b, double y, double c, double z, double &stored)
+{
+    const TExtended v = TExtended(a) * TExtended(x) + TExtended(b) * TExtended(y) + TExtended(c) * TExtended(z);
+    return !StoreOverflows(v, stored);
+}
+
+bool ExtendedPixel(double f, double v, double shift, double sign, int32_t &pixel)
+{
+    const TExtended product = TExtended(f) * TExtended(v);
+    return TryRoundToInt32(sign > 0 ? product + TExtended(shift) : TExtended(shift) - product, pixel);
+}
+
+double Ulp(double v)
+{
+    return std::nextafter(std::fabs(v), std::numeric_limits<double>::infinity()) - std::fabs(v);
+}
+
+// Worked examples: what the double arithmetic settles, and what it leaves
+// (each "in doubt" a value whose rounding the bound cannot tell).
+TEST(PixelDoubleDouble, WorkedExamples)
+{
+    double stored = 0;
+    ASSERT_TRUE(StoredSum(-0.6, 1.04, 1, -0.24, 0, 0.5, stored));
+    EXPECT_EQ(stored, -0.6 * 1.04 - 0.24);
+    // 1 + 2^-53 + 2^-105: the extended sum drops the 2^-105 and lands half-way,
+    // so the store rounds to the even 1; the exact sum would round up.
+    EXPECT_FALSE(StoredSum(1, 1, 0x1p-53, 1 + 0x1p-52, 0, 0, stored));
+    double extended = 0;
+    ASSERT_TRUE(ExtendedSum(1, 1, 0x1p-53, 1 + 0x1p-52, 0, 0, extended));
+    EXPECT_EQ(extended, 1.0);
+    // 1 + 2^-54 + 2^-60: far enough from half-way to settle.
+    ASSERT_TRUE(StoredSum(1, 1, 0x1p-54, 1, 1, 0x1p-60, stored));
+    EXPECT_EQ(stored, 1.0);
+    // Just below a power of two the gap below is the full one, just above it half.
+    ASSERT_TRUE(StoredSum(1, 2, -1, 0x1p-54, 0, 0, stored));
+    EXPECT_EQ(stored, 2.0);
+    // 2 - 2^-53 is half-way below 2, but exact in extended: the even 2.
+    ASSERT_TRUE(StoredSum(1, 2, -1, 0x1p-53, 0, 0, stored));
+    EXPECT_EQ(stored, 2.0);
+    EXPECT_FALSE(StoredSum(0, 1, 0, 1, 0, 1, stored)) << "zero is left to the extended evaluation";
+    EXPECT_FALSE(StoredSum(1e300, 1e300, 0, 0, 0, 0, stored)) << "an overflow";
+    EXPECT_FALSE(StoredSum(std::nan(""), 1, 0, 0, 0, 0, stored));
+
+    int32_t pixel = 0;
+    ASSERT_TRUE(RoundedPixel(600.0 / 9, -0.864, 300, 1, pixel));
+    EXPECT_EQ(pixel, 242); // 242.4
+    ASSERT_TRUE(RoundedPixel(125, 0.864, 250, -1, pixel));
+    EXPECT_EQ(pixel, 142); // 250 - 108 and a hair
+    EXPECT_FALSE(RoundedPixel(1, 2.5, 0, 1, pixel)) << "a tie";
+    EXPECT_FALSE(RoundedPixel(125, 0.5, 250, -1, pixel)) << "187.5, a tie";
+    EXPECT_FALSE(RoundedPixel(1, 0x1p30, 0, 1, pixel)) << "beyond 2^30";
+    EXPECT_FALSE(RoundedPixel(1, std::nan(""), 0, 1, pixel));
+    ASSERT_TRUE(RoundedPixel(1, 2.4999999999999996, 0, 1, pixel));
+    EXPECT_EQ(pixel, 2);
+    ASSERT_TRUE(RoundedPixel(1, -1073741823.25, 0, 1, pixel));
+    EXPECT_EQ(pixel, -1073741823);
+}
+
+// Doubles of every kind: ordinary, huge, tiny, subnormal, zero, non-finite.
+double AnyDouble(std::mt19937_64 &random)
+{
+    switch (random() % 16) {
+    case 0:
+        return 0.0;
+    case 1:
+        return std::bit_cast<double>(random() & 0x800fffffffffffffull); // subnormal
+    case 2:
+        return std::bit_cast<double>(random() | 0x7ff0000000000000ull); // infinity or NaN
+    case 3:
+        return std::bit_cast<double>(random()); // any bits
+    default:
+        return std::ldexp(static_cast<double>(random() >> 11) * 0x1p-53 * (random() % 2 ? 1 : -1),
+                          static_cast<int>(random() % 80) - 40);
+    }
+}
+
+double Near(std::mt19937_64 &random, double v)
+{
+    for (int k = static_cast<int>(random() % 7) - 3; k != 0; k += k > 0 ? -1 : 1)
+        v = std::nextafter(v, k > 0 ? 1e308 : -1e308);
+    return v;
+}
+
+// Sums built to land on and around half-way points between doubles: b y a
+// double h, a x half its last place (give or take), c z far smaller.
+TEST(PixelDoubleDouble, StoredSumIsTheExtendedStore)
+{
+    std::mt19937_64 random(23);
+    long settled = 0, wrong = 0;
+    const long cases = 400000;
+    for (long i = 0; i < cases; ++i) {
+        double a, x, b, y, c, z;
+        if (i % 2) {
+            a = AnyDouble(random), x = AnyDouble(random), b = AnyDouble(random);
+            y = AnyDouble(random), c = AnyDouble(random), z = AnyDouble(random);
+        } else {
+            const double h = std::ldexp(static_cast<double>(random() >> 11) + 0x1p53, static_cast<int>(random() % 40) - 70);
+            b = std::ldexp(1.0, static_cast<int>(random() % 5) - 2);
+            y = h / b;
+            a = random() % 2 ? 1.0 : -3.0;
+            x = Near(random, Ulp(h) / 2 / a);
+            c = random() % 2 ? 1.0 : -0.7;
+            z = random() % 3 ? std::ldexp(Ulp(h), -static_cast<int>(random() % 30)) * (random() % 2 ? 1 : -1) : 0.0;
+        }
+        double fast, exact;
+        if (!StoredSum(a, x, b, y, c, z, fast))
+            continue;
+        ++settled;
+        if ((!ExtendedSum(a, x, b, y, c, z, exact) || std::bit_cast<uint64_t>(fast) != std::bit_cast<uint64_t>(exact)) &&
+            ++wrong <= 10)
+            ADD_FAILURE() << std::hexfloat << a << " " << x << " " << b << " " << y << " " << c << " " << z << ": " << fast
+                          << " instead of " << exact;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(settled, cases / 4);
+}
+
+// Values built to land on and around half-integers and the 32-bit limits.
+TEST(PixelDoubleDouble, RoundedPixelIsTheExtendedRounding)
+{
+    std::mt19937_64 random(29);
+    long settled = 0, wrong = 0;
+    const long cases = 400000;
+    for (long i = 0; i < cases; ++i) {
+        double f, v, shift;
+        const double sign = random() % 2 ? 1.0 : -1.0;
+        switch (i % 4) {
+        case 0:
+            f = AnyDouble(random), v = AnyDouble(random), shift = AnyDouble(random);
+            break;
+        case 1: { // f v + shift near k + 1/2
+            f = std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60));
+            v = AnyDouble(random);
+            const double k = static_cast<double>(static_cast<int64_t>(random() % 4000000) - 2000000) + 0.5;
+            shift = Near(random, k - sign * (f * v));
+            break;
+        }
+        case 2: // beside 2^30 and 2^31
+            f = 1, shift = 0;
+            v = Near(random, (random() % 2 ? 0x1p31 : 0x1p30) * (random() % 2 ? 1 : -1) + (random() % 3) * 0.5 - 0.5);
+            break;
+        default: // an ordinary view
+            f = 600 / (static_cast<double>(random() % 1000) * 0.01 + 0.01);
+            shift = static_cast<double>(random() % 601);
+            v = static_cast<double>(static_cast<int64_t>(random() >> 40) - (int64_t{1} << 23)) * 0x1p-20;
+        }
+        int32_t fast = 0, exact = 0;
+        if (!RoundedPixel(f, v, shift, sign, fast))
+            continue;
+        ++settled;
+        if ((!ExtendedPixel(f, v, shift, sign, exact) || fast != exact) && ++wrong <= 10)
+            ADD_FAILURE() << std::hexfloat << f << " " << v << " " << shift << " " << sign << ": " << fast << " instead of "
+                          << exact;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(settled, cases / 4);
+}
+
+// The whole pixel against ExtendedPixelOf, and PixelOf (whichever way it
+// goes) against it too, failures included, over random projections and
+// windows, mirrored and magnified ones among them.
+TEST(PixelDoubleDouble, PixelOfIsTheExtendedPixel)
+{
+    std::mt19937_64 random(31);
+    auto d = std::make_unique<TDrawing3D>();
+    Blank(*d, 600, 500);
+    long settled = 0, wrong = 0;
+    const long cases = 300000;
+    auto scaled = [&](double v) { return std::ldexp(v, static_cast<int>(random() % 41) - 20); };
+    auto unit = [&] { return static_cast<double>(random() >> 11) * 0x1p-52 - 1; };
+    for (long i = 0; i < cases; ++i) {
+        if (i % 1000 == 0) {
+            for (double *p : {&d->I1, &d->I2, &d->J1, &d->J2, &d->K1, &d->K2})
+                *p = random() % 8 ? unit() : random() % 2 ? AnyDouble(random) : 0.0;
+            const double x1 = scaled(unit()), y1 = scaled(unit());
+            d->SetWindow(x1, Near(random, x1 + scaled(unit())), y1, Near(random, y1 + scaled(unit())));
+        }
+        const TPoint3D P = i % 5 ? TPoint3D{unit() * 3, unit() * 3, unit()}
+                                 : TPoint3D{AnyDouble(random), AnyDouble(random), AnyDouble(random)};
+        TScreenPoint exact{}, fast{}, either{};
+        const char *failure = d->ExtendedPixelOf(P, exact);
+        if (DoubleDoublePixel(*d, P, fast)) {
+            ++settled;
+            if ((failure || !(fast == exact)) && ++wrong <= 10)
+                ADD_FAILURE() << "fast " << fast.x << "," << fast.y << " extended " << exact.x << "," << exact.y << " "
+                              << (failure ? failure : "");
+        }
+        const char *eitherFailure = d->PixelOf(P, either);
+        EXPECT_EQ(eitherFailure, failure);
+        if (!failure) {
+            EXPECT_TRUE(either == exact);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(settled, cases / 4);
+}
+
+// In the pictures people draw, nearly every vertex is settled in doubles:
+// fewer than one in a hundred goes the extended way.
+TEST(PixelDoubleDouble, SettlesNearlyEveryVertexOfAPicture)
+{
+    TEntryTexts mirrored = DefaultEntryTexts(), oblique = DefaultEntryTexts(), magnified = DefaultEntryTexts();
+    mirrored[6] = "4.5"; // EditX1, EditX2
+    mirrored[7] = "-4.5";
+    oblique[0] = "0.31"; // EditI1 .. EditJ2
+    oblique[1] = "-0.2";
+    oblique[2] = "0.8";
+    oblique[3] = "0.45";
+    magnified[6] = "-1"; // EditX1 .. EditY2
+    magnified[7] = "1";
+    magnified[8] = "-0.5";
+    magnified[9] = "0.5";
+    for (const TEntryTexts &texts : {DefaultEntryTexts(), mirrored, oblique, magnified}) {
+        const TFreshStart start = FreshStart(texts);
+        ASSERT_FALSE(start.Outcome.Error);
+        const TDrawing3D &d = *start.Drawing;
+        const TRunGrid &g = d.Grid;
+        ASSERT_GT(g.X.Count, 50);
+        long doubtful = 0, vertices = 0;
+        for (int i = 0; i < g.X.Count; ++i)
+            for (int j = 0; j < g.Y.Count; ++j) {
+                TScreenPoint p;
+                doubtful += !DoubleDoublePixel(d, {g.X.At[i], g.Y.At[j], g.Z[i][j]}, p);
+                ++vertices;
+            }
+        EXPECT_LT(doubtful * 100, vertices) << doubtful << " of " << vertices;
+    }
+}
+
+} // namespace
