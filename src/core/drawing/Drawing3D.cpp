@@ -73,6 +73,31 @@ const char *TDrawing3D::PixelOf(const TPoint3D &P, TScreenPoint &out) const noex
     return ExtendedPixelOf(P, out);
 }
 
+void TDrawing3D::PixelRow(double x, const double *ys, const double *zs, int count, TVertex *out) const noexcept
+{
+    if constexpr (kPixelInDoubles) {
+        // In pieces of a fixed size on the bounds alone; the few points in
+        // doubt after a piece go the whole way, one by one.
+        constexpr int kPiece = 64;
+        TScreenPoint pixels[kPiece];
+        uint64_t doubt[kPiece];
+        for (int start = 0; start < count; start += kPiece) {
+            const int n = std::min(kPiece, count - start);
+            DoubleDoublePixelRow(*this, x, ys + start, zs + start, n, pixels, doubt);
+            for (int k = 0; k < n; ++k) {
+                TVertex &v = out[start + k];
+                if (doubt[k])
+                    v.failure = PixelOf({x, ys[start + k], zs[start + k]}, v.pixel);
+                else
+                    v = {pixels[k], nullptr};
+            }
+        }
+    } else {
+        for (int k = 0; k < count; ++k)
+            out[k].failure = ExtendedPixelOf({x, ys[k], zs[k]}, out[k].pixel);
+    }
+}
+
 const char *TDrawing3D::ExtendedPixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept
 {
     TPoint2D p;

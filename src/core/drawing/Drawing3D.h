@@ -119,6 +119,9 @@ public:
     // Where the double arithmetic of DoubleDoublePixel settles the pixel, that
     // is used; the rest (and every failure) comes from ExtendedPixelOf.
     const char *PixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept;
+    // PixelOf for the points (x, ys[k], zs[k]), k < count: each one's pixel or
+    // failure in out[k].
+    void PixelRow(double x, const double *ys, const double *zs, int count, TVertex *out) const noexcept;
     // The same, every step evaluated in extended precision.
     const char *ExtendedPixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept;
 

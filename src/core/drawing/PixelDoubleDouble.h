@@ -25,7 +25,7 @@
 // to sh's neighbour on each side (the gap towards zero is half as wide when sh
 // is a power of two). Ties are never taken on a bound: a value half-way or
 // near it is settled only when no extended operation rounded at all
-// (ExactlySummed), and otherwise left.
+// (ExactSum), and otherwise left.
 //   I1 = -0.6, J1 = 1, K1 = 0, (x, y) = (1.04, -0.24): Q is within 2^-55 of
 //   -0.864, far from a half-way point between doubles, so X = -0.864 rounded.
 //   I1 = 1, J1 = 2^-53, (x, y) = (1, 1 + 2^-52): Q = 1 + 2^-53 + 2^-105 lies
@@ -71,27 +71,27 @@ inline constexpr bool kPixelInDoubles = false;
 
 namespace pixel_double_double {
 
-inline uint64_t BitsOfDouble(double v)
+[[gnu::always_inline]] inline uint64_t BitsOfDouble(double v)
 {
     uint64_t b;
     std::memcpy(&b, &v, sizeof b);
     return b;
 }
 
-inline double DoubleOfBits(uint64_t b)
+[[gnu::always_inline]] inline double DoubleOfBits(uint64_t b)
 {
     double v;
     std::memcpy(&v, &b, sizeof v);
     return v;
 }
 
-inline double Magnitude(double v)
+[[gnu::always_inline]] inline double Magnitude(double v)
 {
     return v < 0 ? -v : v;
 }
 
 // a + b = sum + error exactly, sum = a + b rounded (Knuth's two-sum).
-inline double SumError(double a, double b, double sum)
+[[gnu::always_inline]] inline double SumError(double a, double b, double sum)
 {
     const double back = sum - a;
     return (a - (sum - back)) + (b - back);
@@ -100,7 +100,7 @@ inline double SumError(double a, double b, double sum)
 // The rounding error of p = a * b: a b = p + error exactly (no underflow).
 // A fused multiply-add where the processor has one; elsewhere (WebAssembly,
 // x86-64 before AVX2) Dekker's product of halves of 26 bits, each exact.
-inline double ProductError(double a, double b, double p)
+[[gnu::always_inline]] inline double ProductError(double a, double b, double p)
 {
 #if defined(__FMA__) || defined(__aarch64__)
     return __builtin_fma(a, b, -p);
@@ -111,6 +111,32 @@ inline double ProductError(double a, double b, double p)
     const double al = a - ah, bl = b - bh;
     return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
 #endif
+}
+
+// The product a b rounded to extended, exactly, as h + r: h = a b rounded to
+// double and r its rounding error a b - h rounded to a multiple of the
+// extended last place u of a b, ties to even (h is a multiple of 2^11 u, so
+// the evenness is r's). u is 2^(E - 63) for a b in [2^E, 2^(E+1)): E is h's
+// exponent, one less where h is a power of two and a b below it. Products
+// below 2^-958 keep r unrounded and add the most the rounding could move
+// them, 2^-63 |h| (with room), to slack. An overflow or NaN makes r a NaN.
+//   0.6 * 2.45: h = 0x1.7851eb851eb85p0, error -0x1.2p-55 (about), u = 2^-63,
+//   r = -0x1.2p-55 rounded to a multiple of 2^-63 = -0x1.2p-55.
+[[gnu::always_inline]] inline void ExtendedProduct(double a, double b, double &h, double &r, double &slack)
+{
+    h = a * b;
+    const double l = ProductError(a, b, h);
+    const double size = Magnitude(h);
+    const double low = DoubleOfBits(BitsOfDouble(size) & 0x7ff0000000000000ull); // 2^E <= |h|
+    const bool tiny = !(size >= 0x1p-958);
+    const bool below = (size == low) & (h * l < 0);
+    // 2^(E - 63), halved when below; 1 for tiny products, whose r stays l.
+    const double unit = tiny ? 1.0 : low * (below ? 0x1p-64 : 0x1p-63);
+    const double inverse = DoubleOfBits(0x7fe0000000000000ull - (BitsOfDouble(unit) & 0x7ff0000000000000ull));
+    const double f = l * inverse;               // |f| <= 2^11, exact
+    const double q = (f + 0x1.8p52) - 0x1.8p52; // nearest integer, ties to even
+    r = tiny ? l : q * unit;
+    slack += tiny ? size * 0x1p-62 : 0.0;
 }
 
 // The exponent of v's lowest set bit; kNoBit for zero.
@@ -125,69 +151,9 @@ inline int LowestBit(double v)
     return (field ? field : 1) - 1075 + std::countr_zero(significand);
 }
 
-// Stage 1's second chance, for sums of few bits: the values in doubt in an
-// ordinary picture are mostly sums whose exact value lands half-way between
-// doubles (-0.6 times -2.5 has 55 bits and lies half-way itself). When each of
-// the six parts of the products is a multiple of 2^m and total, the sum of the
-// products' magnitudes, is below 2^(m + 63), every product and every partial
-// sum is a multiple of 2^m below 2^(m + 64): exact in extended. The extended
-// sum is then the exact one, and so is sh + sl (the tail adds multiples of 2^m
-// far below 2^(m + 53)); sh, the exact sum rounded once, is the stored value.
-//   -0.6 (-2.5) + 1 (-1.5 - 3 2^-52) + 0 z: m = -54, total < 4 < 2^9.
-inline bool ExactlySummed(double total, std::initializer_list<double> parts, double sh, double &stored)
-{
-    int m = kNoBit;
-    for (const double part : parts)
-        m = std::min(m, LowestBit(part));
-    if (m == kNoBit)
-        return false; // zero, whose sign the extended evaluation decides
-    // m above -960: no product has underflowed, so each part is exact; a
-    // product that rounds to zero (below 2^-1075) is far below the last
-    // extended place of any sum it meets and does not move it. total is NaN
-    // where a product overflowed or met a NaN.
-    // Dekker's product of zero and a huge factor is a NaN part, which makes sh
-    // one too.
-    if (!(total < 0x1p900 && m > -960 && Magnitude(sh) < 0x1p1000))
-        return false;
-    int exponent;
-    std::frexp(total, &exponent); // total < 2^exponent
-    if (exponent > m + 63)
-        return false;
-    stored = sh;
-    return true;
-}
-
-// The product a b rounded to extended, exactly, as h + r: h = a b rounded to
-// double and r its rounding error a b - h rounded to a multiple of the
-// extended last place u of a b, ties to even (h is a multiple of 2^11 u, so
-// the evenness is r's). u is 2^(E - 63) for a b in [2^E, 2^(E+1)): E is h's
-// exponent, one less where h is a power of two and a b below it. Products
-// below 2^-958 keep r unrounded and add the most the rounding could move
-// them, 2^-63 |h| (with room), to slack. An overflow or NaN makes r a NaN.
-//   0.6 * 2.45: h = 0x1.7851eb851eb85p0, error -0x1.2p-55 (about), u = 2^-63,
-//   r = -0x1.2p-55 rounded to a multiple of 2^-63 = -0x1.2p-55.
-inline void ExtendedProduct(double a, double b, double &h, double &r, double &slack)
-{
-    h = a * b;
-    const double l = ProductError(a, b, h);
-    const uint64_t bits = BitsOfDouble(h) & 0x7fffffffffffffffull;
-    const uint64_t field = bits >> 52;
-    if (field <= 64) {
-        r = l;
-        slack += Magnitude(h) * 0x1p-62;
-        return;
-    }
-    const uint64_t below = (bits & 0xfffffffffffffull) == 0 && (h < 0) != (l < 0) && l != 0;
-    const uint64_t unitField = field - 63 - below;
-    const double unit = DoubleOfBits(unitField << 52);
-    const double inverse = DoubleOfBits((2046 - unitField) << 52);
-    const double f = l * inverse;               // |f| <= 2^11, exact
-    const double q = (f + 0x1.8p52) - 0x1.8p52; // nearest integer, ties to even
-    r = q * unit;
-}
-
-// Stage 1: the stored value of a x + b y + c z, or false where in doubt.
-inline bool StoredSum(double a, double x, double b, double y, double c, double z, double &stored)
+// Stage 1 on the bound alone: the double nearest a x + b y + c z (the stored
+// value unless doubt is set), and doubt set where the bound cannot tell.
+[[gnu::always_inline]] inline double BoundedSum(double a, double x, double b, double y, double c, double z, uint64_t &doubt)
 {
     double h1, h2, h3, r1, r2, r3, slack = 0;
     ExtendedProduct(a, x, h1, r1, slack);
@@ -203,41 +169,94 @@ inline bool StoredSum(double a, double x, double b, double y, double c, double z
     const double total = Magnitude(h1) + Magnitude(h2) + Magnitude(h3);
     const double size = Magnitude(sh);
     const double bound = (Magnitude(s1) + Magnitude(r1) + Magnitude(r2) + size) * 0x1p-63 + total * 0x1p-100 + slack;
-    if (!(size >= 0x1p-960 && size < 0x1p1000))
-        return ExactlySummed(total, {h1, r1, h2, r2, h3, r3}, sh, stored);
     // Half the gaps to sh's neighbours: away from zero half a last place,
     // towards zero a quarter of one where sh is a power of two.
     const double low = DoubleOfBits(BitsOfDouble(size) & 0x7ff0000000000000ull); // 2^E <= |sh|
     const double halfAway = low * 0x1p-53;
     const double halfTowards = size == low ? low * 0x1p-54 : halfAway;
     const double outward = sh < 0 ? -sl : sl; // sl measured away from zero
-    // Rounding is monotonic, so a computed sum below a double is a true sum below it.
-    if (!(outward + bound < halfAway && bound - outward < halfTowards))
-        return ExactlySummed(total, {h1, r1, h2, r2, h3, r3}, sh, stored);
+    // Rounding is monotonic, so a computed sum below a double is a true sum
+    // below it. NaN fails every comparison.
+    const bool settled =
+        (size >= 0x1p-960) & (size < 0x1p1000) & (outward + bound < halfAway) & (bound - outward < halfTowards);
+    doubt |= static_cast<uint64_t>(!settled);
+    return sh;
+}
+
+// Stage 1's second chance, for sums of few bits: the values in doubt in an
+// ordinary picture are mostly sums whose exact value lands half-way between
+// doubles (-0.6 times -2.5 has 55 bits and lies half-way itself). When each of
+// the six parts of the rounded products is a multiple of 2^m and total, the
+// sum of the products' magnitudes, is below 2^(m + 63), every product and
+// every partial sum is a multiple of 2^m below 2^(m + 64): exact in extended.
+// The extended sum is then the exact one, and so is sh + sl (the tail adds
+// multiples of 2^m far below 2^(m + 53)); sh, the exact sum rounded once, is
+// the stored value.
+//   -0.6 (-2.5) + 1 (-1.5 - 3 2^-52) + 0 z: m = -54, total < 4 < 2^9.
+inline bool ExactSum(double a, double x, double b, double y, double c, double z, double &stored)
+{
+    double h1, h2, h3, r1, r2, r3, slack = 0;
+    ExtendedProduct(a, x, h1, r1, slack);
+    ExtendedProduct(b, y, h2, r2, slack);
+    ExtendedProduct(c, z, h3, r3, slack);
+    int m = kNoBit;
+    for (const double part : {h1, r1, h2, r2, h3, r3})
+        m = std::min(m, LowestBit(part));
+    if (m == kNoBit)
+        return false; // zero, whose sign the extended evaluation decides
+    // m above -960: no product has underflowed, so each part is exact; a
+    // product that rounds to zero (below 2^-1075) is far below the last
+    // extended place of any sum it meets and does not move it. total is NaN
+    // where a product overflowed or met a NaN, and Dekker's product of zero
+    // and a huge factor is a NaN part, which makes sh one too.
+    const double total = Magnitude(h1) + Magnitude(h2) + Magnitude(h3);
+    const double s1 = h1 + h2;
+    const double e1 = SumError(h1, h2, s1);
+    const double s2 = s1 + h3;
+    const double e2 = SumError(s1, h3, s2);
+    const double sh = s2 + (((r1 + r2) + r3) + (e1 + e2));
+    if (!(total < 0x1p900 && m > -960 && Magnitude(sh) < 0x1p1000))
+        return false;
+    int exponent;
+    std::frexp(total, &exponent); // total < 2^exponent
+    if (exponent > m + 63)
+        return false;
     stored = sh;
     return true;
 }
 
-// Stage 2: round(shift + sign f v) as a 32-bit integer, or false where in
-// doubt; sign is +1 for columns, -1 for rows.
-inline bool RoundedPixel(double f, double v, double shift, double sign, int32_t &pixel)
+// Stage 1: the stored value of a x + b y + c z, or false where in doubt.
+inline bool StoredSum(double a, double x, double b, double y, double c, double z, double &stored)
+{
+    uint64_t doubt = 0;
+    stored = BoundedSum(a, x, b, y, c, z, doubt);
+    return !doubt || ExactSum(a, x, b, y, c, z, stored);
+}
+
+// Stage 2: round(shift + sign f v) as a 32-bit integer (0 where in doubt),
+// doubt set where the bound cannot tell; sign is +1 for columns, -1 for rows.
+[[gnu::always_inline]] inline int32_t PixelRounding(double f, double v, double shift, double sign, uint64_t &doubt)
 {
     const double h = f * v;
     const double l = ProductError(f, v, h) * sign;
     const double hs = h * sign;
     const double s = shift + hs;
     const double e = SumError(shift, hs, s);
-    if (!(Magnitude(s) < 0x1p30))
-        return false; // NaN too
     const double n = (s + 0x1.8p52) - 0x1.8p52; // nearest integer, ties to even
     const double t = e + l;
     const double r = (s - n) + t; // s - n is exact
     const double bound = (Magnitude(h) + Magnitude(shift)) * 0x1p-62 + 0x1p-1000 +
                          (Magnitude(t) + Magnitude(r) + 1.0) * 0x1p-52;
-    if (!(Magnitude(r) + bound < 0.5))
-        return false;
-    pixel = static_cast<int32_t>(n);
-    return true;
+    const bool settled = (Magnitude(s) < 0x1p30) & (Magnitude(r) + bound < 0.5); // false for NaN
+    doubt |= static_cast<uint64_t>(!settled);
+    return static_cast<int32_t>(settled ? n : 0.0);
+}
+
+inline bool RoundedPixel(double f, double v, double shift, double sign, int32_t &pixel)
+{
+    uint64_t doubt = 0;
+    pixel = PixelRounding(f, v, shift, sign, doubt);
+    return !doubt;
 }
 
 } // namespace pixel_double_double
@@ -250,4 +269,24 @@ inline bool DoubleDoublePixel(const TDrawing3D &d, const TPoint3D &P, TScreenPoi
     double px, py;
     return StoredSum(d.I1, P.x, d.J1, P.y, d.K1, P.z, px) && StoredSum(d.I2, P.x, d.J2, P.y, d.K2, P.z, py) &&
            RoundedPixel(d.FactorX, px, d.ShiftX, 1.0, out.x) && RoundedPixel(d.FactorY, py, d.ShiftY, -1.0, out.y);
+}
+
+// The same for the points (x, ys[k], zs[k]), k < count, on the bounds alone:
+// doubt[k] = 0 and the pixel in out[k], or doubt[k] = 1 (then the point is to
+// be taken by DoubleDoublePixel or the extended evaluation). The projection
+// and the mapping are read once for the row.
+inline void DoubleDoublePixelRow(const TDrawing3D &d, double x, const double *__restrict ys, const double *__restrict zs,
+                                 int count, TScreenPoint *__restrict out, uint64_t *__restrict doubt)
+{
+    using namespace pixel_double_double;
+    const double i1 = d.I1, j1 = d.J1, k1 = d.K1, i2 = d.I2, j2 = d.J2, k2 = d.K2;
+    const double fx = d.FactorX, sx = d.ShiftX, fy = d.FactorY, sy = d.ShiftY;
+    for (int k = 0; k < count; ++k) {
+        uint64_t bad = 0;
+        const double px = BoundedSum(i1, x, j1, ys[k], k1, zs[k], bad);
+        const double py = BoundedSum(i2, x, j2, ys[k], k2, zs[k], bad);
+        out[k].x = PixelRounding(fx, px, sx, 1.0, bad);
+        out[k].y = PixelRounding(fy, py, sy, -1.0, bad);
+        doubt[k] = bad;
+    }
 }

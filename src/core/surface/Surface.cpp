@@ -209,10 +209,7 @@ void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRec
         g.SurfaceValid = true;
     }
     for (int i = 0; i < g.X.Count; ++i)
-        for (int j = 0; j < g.Y.Count; ++j) {
-            TVertex &v = g.V[i][j];
-            v.failure = d.PixelOf({g.X.At[i], g.Y.At[j], g.Z[i][j]}, v.pixel);
-        }
+        d.PixelRow(g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, g.V[i]);
     RedThenGreen(d, record, [&](Along along, std::vector<int> *counts) {
         return DrawFamilyFromGrid(d, b, g, along, hooks, counts);
     });
