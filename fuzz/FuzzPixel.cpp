@@ -1,0 +1,83 @@
+// A fuzzed projection, window mapping and point: wherever the double
+// arithmetic settles a pixel (or a stage of it), that is the extended
+// evaluation's, and PixelOf gives the extended pixel or failure either way.
+// The input's first byte picks how the rest is shaped: raw doubles, or values
+// steered onto half-way points between doubles and onto half-integers.
+#include "Arith.h"
+#include "PixelDoubleDouble.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+double Take(const uint8_t *&data, size_t &size)
+{
+    double v = 0;
+    if (size >= 8) {
+        std::memcpy(&v, data, 8);
+        data += 8;
+        size -= 8;
+    }
+    return v;
+}
+
+double Ulp(double v)
+{
+    return std::nextafter(std::fabs(v), INFINITY) - std::fabs(v);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const uint8_t shape = data[0];
+    ++data;
+    --size;
+    static const auto d = std::make_unique<TDrawing3D>();
+    for (double *field : {&d->I1, &d->J1, &d->K1, &d->I2, &d->J2, &d->K2, &d->FactorX, &d->ShiftX, &d->FactorY, &d->ShiftY})
+        *field = Take(data, size);
+    TPoint3D P{Take(data, size), Take(data, size), Take(data, size)};
+    if (shape & 1) { // the x coordinate's sum half a last place off J1 y, plus K1 z
+        const double h = d->J1 * P.y;
+        if (std::isfinite(h) && d->I1 != 0 && std::isfinite(d->I1))
+            P.x = Ulp(h) / 2 / d->I1;
+    }
+    if (shape & 2) { // the column half-way between two pixels
+        const double v = d->FactorX * P.x;
+        if (std::isfinite(v))
+            d->ShiftX = std::nearbyint(v) + 0.5 - v;
+    }
+
+    using pixel_double_double::RoundedPixel;
+    using pixel_double_double::StoredSum;
+    double fast, exact;
+    if (StoredSum(d->I1, P.x, d->J1, P.y, d->K1, P.z, fast)) {
+        const TExtended v = TExtended(d->I1) * TExtended(P.x) + TExtended(d->J1) * TExtended(P.y) +
+                            TExtended(d->K1) * TExtended(P.z);
+        if (StoreOverflows(v, exact) || std::memcmp(&fast, &exact, 8) != 0)
+            std::abort();
+    }
+    int32_t pixel, want;
+    if (RoundedPixel(d->FactorY, P.y, d->ShiftY, -1.0, pixel)) {
+        if (!TryRoundToInt32(TExtended(d->ShiftY) - TExtended(d->FactorY) * TExtended(P.y), want) || pixel != want)
+            std::abort();
+    }
+    TScreenPoint got{}, expected{}, either{};
+    const char *failure = d->ExtendedPixelOf(P, expected);
+    if (DoubleDoublePixel(*d, P, got) && (failure || !(got == expected)))
+        std::abort();
+    const char *eitherFailure = d->PixelOf(P, either);
+    if (eitherFailure != failure || (!failure && !(either == expected)))
+        std::abort();
+    TVertex row[1];
+    d->PixelRow(P.x, &P.y, &P.z, 1, row);
+    if (row[0].failure != failure || (!failure && !(row[0].pixel == expected)))
+        std::abort();
+    return 0;
+}
