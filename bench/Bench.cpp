@@ -1,5 +1,6 @@
 // Speed of the drawing core, the entry conversion and a Start in the real windows.
 #include "ControlPanel.h"
+#include "PixelDoubleDouble.h"
 #include "Graph3d_2005.h"
 #include "Program.h"
 #include "RenderCommand.h"
@@ -109,6 +110,45 @@ void BM_SurfaceGrid_Default(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * g.X.Count * g.Y.Count);
 }
 BENCHMARK(BM_SurfaceGrid_Default)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// The pixels of the default grid's vertices: every one by the extended
+// evaluation (range -1), or by each build of the double-double loop this
+// processor runs (0 the fastest), the points it leaves by PixelOf.
+void BM_GridPixels_Default(benchmark::State &state)
+{
+    const int build = static_cast<int>(state.range(0));
+    const TInstructionSets &sets = ProcessorInstructionSets();
+    if (build >= sets.count) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    state.SetLabel(build < 0 ? "extended" : InstructionSetName(sets.sets[build]));
+    auto d = std::make_unique<TDrawing3D>();
+    TBounds b;
+    PrepareFreshView(*d);
+    ReadParameters(DefaultEntryTexts(), *d, b);
+    DrawingRun(*d, b);
+    const TRunGrid &g = d->Grid;
+    const TPixelMapping m{d->I1, d->J1, d->K1, d->I2, d->J2, d->K2, d->FactorX, d->ShiftX, d->FactorY, d->ShiftY};
+    TScreenPoint out[kGridSide];
+    uint64_t doubt[kGridSide];
+    for (auto _ : state) {
+        for (int i = 0; i < g.X.Count; ++i) {
+            if (build < 0) {
+                for (int j = 0; j < g.Y.Count; ++j)
+                    benchmark::DoNotOptimize(d->ExtendedPixelOf({g.X.At[i], g.Y.At[j], g.Z[i][j]}, out[j]));
+                continue;
+            }
+            PixelRowBuild(sets.sets[build])(m, g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, out, doubt);
+            for (int j = 0; j < g.Y.Count; ++j)
+                if (doubt[j])
+                    benchmark::DoNotOptimize(d->PixelOf({g.X.At[i], g.Y.At[j], g.Z[i][j]}, out[j]));
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * g.X.Count * g.Y.Count);
+}
+BENCHMARK(BM_GridPixels_Default)->DenseRange(-1, 2)->Unit(benchmark::kMicrosecond);
 
 // The conversion of the fourteen default entry texts.
 void BM_ReadEntries_Default(benchmark::State &state)

@@ -4,7 +4,7 @@
 // The input's first byte picks how the rest is shaped: raw doubles, or values
 // steered onto half-way points between doubles and onto half-integers.
 #include "Arith.h"
-#include "PixelDoubleDouble.h"
+#include "PixelDoubleDouble.inc"
 
 #include <cmath>
 #include <cstdint>
@@ -57,21 +57,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using pixel_double_double::RoundedPixel;
     using pixel_double_double::StoredSum;
     double fast, exact;
-    if (StoredSum(d->I1, P.x, d->J1, P.y, d->K1, P.z, fast)) {
+    if (StoredSum<false>(d->I1, P.x, d->J1, P.y, d->K1, P.z, fast)) {
         const TExtended v = TExtended(d->I1) * TExtended(P.x) + TExtended(d->J1) * TExtended(P.y) +
                             TExtended(d->K1) * TExtended(P.z);
         if (StoreOverflows(v, exact) || std::memcmp(&fast, &exact, 8) != 0)
             std::abort();
     }
     int32_t pixel, want;
-    if (RoundedPixel(d->FactorY, P.y, d->ShiftY, -1.0, pixel)) {
+    if (RoundedPixel<false>(d->FactorY, P.y, d->ShiftY, -1.0, pixel)) {
         if (!TryRoundToInt32(TExtended(d->ShiftY) - TExtended(d->FactorY) * TExtended(P.y), want) || pixel != want)
             std::abort();
     }
     TScreenPoint got{}, expected{}, either{};
     const char *failure = d->ExtendedPixelOf(P, expected);
-    if (DoubleDoublePixel(*d, P, got) && (failure || !(got == expected)))
+    const TPixelMapping mapping{d->I1, d->J1, d->K1, d->I2, d->J2, d->K2, d->FactorX, d->ShiftX, d->FactorY, d->ShiftY};
+    if (DoubleDoublePixel<false>(mapping, P.x, P.y, P.z, got) && (failure || !(got == expected)))
         std::abort();
+    // Every build of the row loop this processor runs.
+    const TInstructionSets &sets = ProcessorInstructionSets();
+    for (int s = 0; s < sets.count; ++s) {
+        uint64_t doubt = 0;
+        PixelRowBuild(sets.sets[s])(mapping, P.x, &P.y, &P.z, 1, &got, &doubt);
+        if (!doubt && (failure || !(got == expected)))
+            std::abort();
+    }
     const char *eitherFailure = d->PixelOf(P, either);
     if (eitherFailure != failure || (!failure && !(either == expected)))
         std::abort();

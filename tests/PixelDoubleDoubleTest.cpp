@@ -2,7 +2,7 @@
 // evaluation: where it settles a result, that is the extended one, and it
 // settles nearly every vertex of an ordinary picture.
 #include "Arith.h"
-#include "PixelDoubleDouble.h"
+#include "PixelDoubleDouble.inc"
 #include "RasterTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,24 @@
 
 namespace {
 
-using pixel_double_double::RoundedPixel;
-using pixel_double_double::StoredSum;
+// Both ways of taking a product's rounding error: Dekker's and the fused
+// multiply-add (a library call where the processor has none, exact either way).
+bool StoredSum(bool fma, double a, double x, double b, double y, double c, double z, double &stored)
+{
+    return fma ? pixel_double_double::StoredSum<true>(a, x, b, y, c, z, stored)
+               : pixel_double_double::StoredSum<false>(a, x, b, y, c, z, stored);
+}
+
+bool RoundedPixel(bool fma, double f, double v, double shift, double sign, int32_t &pixel)
+{
+    return fma ? pixel_double_double::RoundedPixel<true>(f, v, shift, sign, pixel)
+               : pixel_double_double::RoundedPixel<false>(f, v, shift, sign, pixel);
+}
+
+TPixelMapping MappingOf(const TDrawing3D &d)
+{
+    return {d.I1, d.J1, d.K1, d.I2, d.J2, d.K2, d.FactorX, d.ShiftX, d.FactorY, d.ShiftY};
+}
 
 // The stored projected coordinate, as the extended evaluation gives it; false on overflow.
 bool ExtendedSum(double a, double x, double b, double y, double c, double z, double &stored)
@@ -40,41 +56,44 @@ double Ulp(double v)
 // (each "in doubt" a value whose rounding the bound cannot tell).
 TEST(PixelDoubleDouble, WorkedExamples)
 {
+    for (const bool fma : {false, true}) {
+        SCOPED_TRACE(fma ? "fused multiply-add" : "Dekker");
     double stored = 0;
-    ASSERT_TRUE(StoredSum(-0.6, 1.04, 1, -0.24, 0, 0.5, stored));
+    ASSERT_TRUE(StoredSum(fma, -0.6, 1.04, 1, -0.24, 0, 0.5, stored));
     EXPECT_EQ(stored, -0.6 * 1.04 - 0.24);
     // 1 + 2^-53 + 2^-105: the extended sum drops the 2^-105 and lands half-way,
     // so the store rounds to the even 1; the exact sum would round up.
-    EXPECT_FALSE(StoredSum(1, 1, 0x1p-53, 1 + 0x1p-52, 0, 0, stored));
+    EXPECT_FALSE(StoredSum(fma, 1, 1, 0x1p-53, 1 + 0x1p-52, 0, 0, stored));
     double extended = 0;
     ASSERT_TRUE(ExtendedSum(1, 1, 0x1p-53, 1 + 0x1p-52, 0, 0, extended));
     EXPECT_EQ(extended, 1.0);
     // 1 + 2^-54 + 2^-60: far enough from half-way to settle.
-    ASSERT_TRUE(StoredSum(1, 1, 0x1p-54, 1, 1, 0x1p-60, stored));
+    ASSERT_TRUE(StoredSum(fma, 1, 1, 0x1p-54, 1, 1, 0x1p-60, stored));
     EXPECT_EQ(stored, 1.0);
     // Just below a power of two the gap below is the full one, just above it half.
-    ASSERT_TRUE(StoredSum(1, 2, -1, 0x1p-54, 0, 0, stored));
+    ASSERT_TRUE(StoredSum(fma, 1, 2, -1, 0x1p-54, 0, 0, stored));
     EXPECT_EQ(stored, 2.0);
     // 2 - 2^-53 is half-way below 2, but exact in extended: the even 2.
-    ASSERT_TRUE(StoredSum(1, 2, -1, 0x1p-53, 0, 0, stored));
+    ASSERT_TRUE(StoredSum(fma, 1, 2, -1, 0x1p-53, 0, 0, stored));
     EXPECT_EQ(stored, 2.0);
-    EXPECT_FALSE(StoredSum(0, 1, 0, 1, 0, 1, stored)) << "zero is left to the extended evaluation";
-    EXPECT_FALSE(StoredSum(1e300, 1e300, 0, 0, 0, 0, stored)) << "an overflow";
-    EXPECT_FALSE(StoredSum(std::nan(""), 1, 0, 0, 0, 0, stored));
+    EXPECT_FALSE(StoredSum(fma, 0, 1, 0, 1, 0, 1, stored)) << "zero is left to the extended evaluation";
+    EXPECT_FALSE(StoredSum(fma, 1e300, 1e300, 0, 0, 0, 0, stored)) << "an overflow";
+    EXPECT_FALSE(StoredSum(fma, std::nan(""), 1, 0, 0, 0, 0, stored));
 
     int32_t pixel = 0;
-    ASSERT_TRUE(RoundedPixel(600.0 / 9, -0.864, 300, 1, pixel));
+    ASSERT_TRUE(RoundedPixel(fma, 600.0 / 9, -0.864, 300, 1, pixel));
     EXPECT_EQ(pixel, 242); // 242.4
-    ASSERT_TRUE(RoundedPixel(125, 0.864, 250, -1, pixel));
+    ASSERT_TRUE(RoundedPixel(fma, 125, 0.864, 250, -1, pixel));
     EXPECT_EQ(pixel, 142); // 250 - 108 and a hair
-    EXPECT_FALSE(RoundedPixel(1, 2.5, 0, 1, pixel)) << "a tie";
-    EXPECT_FALSE(RoundedPixel(125, 0.5, 250, -1, pixel)) << "187.5, a tie";
-    EXPECT_FALSE(RoundedPixel(1, 0x1p30, 0, 1, pixel)) << "beyond 2^30";
-    EXPECT_FALSE(RoundedPixel(1, std::nan(""), 0, 1, pixel));
-    ASSERT_TRUE(RoundedPixel(1, 2.4999999999999996, 0, 1, pixel));
+    EXPECT_FALSE(RoundedPixel(fma, 1, 2.5, 0, 1, pixel)) << "a tie";
+    EXPECT_FALSE(RoundedPixel(fma, 125, 0.5, 250, -1, pixel)) << "187.5, a tie";
+    EXPECT_FALSE(RoundedPixel(fma, 1, 0x1p30, 0, 1, pixel)) << "beyond 2^30";
+    EXPECT_FALSE(RoundedPixel(fma, 1, std::nan(""), 0, 1, pixel));
+    ASSERT_TRUE(RoundedPixel(fma, 1, 2.4999999999999996, 0, 1, pixel));
     EXPECT_EQ(pixel, 2);
-    ASSERT_TRUE(RoundedPixel(1, -1073741823.25, 0, 1, pixel));
+    ASSERT_TRUE(RoundedPixel(fma, 1, -1073741823.25, 0, 1, pixel));
     EXPECT_EQ(pixel, -1073741823);
+    }
 }
 
 // Doubles of every kind: ordinary, huge, tiny, subnormal, zero, non-finite.
@@ -124,7 +143,7 @@ TEST(PixelDoubleDouble, StoredSumIsTheExtendedStore)
             z = random() % 3 ? std::ldexp(Ulp(h), -static_cast<int>(random() % 30)) * (random() % 2 ? 1 : -1) : 0.0;
         }
         double fast, exact;
-        if (!StoredSum(a, x, b, y, c, z, fast))
+        if (!StoredSum(i % 4 < 2, a, x, b, y, c, z, fast))
             continue;
         ++settled;
         if ((!ExtendedSum(a, x, b, y, c, z, exact) || std::bit_cast<uint64_t>(fast) != std::bit_cast<uint64_t>(exact)) &&
@@ -166,7 +185,7 @@ TEST(PixelDoubleDouble, RoundedPixelIsTheExtendedRounding)
             v = static_cast<double>(static_cast<int64_t>(random() >> 40) - (int64_t{1} << 23)) * 0x1p-20;
         }
         int32_t fast = 0, exact = 0;
-        if (!RoundedPixel(f, v, shift, sign, fast))
+        if (!RoundedPixel(i % 8 < 4, f, v, shift, sign, fast))
             continue;
         ++settled;
         if ((!ExtendedPixel(f, v, shift, sign, exact) || fast != exact) && ++wrong <= 10)
@@ -200,7 +219,7 @@ TEST(PixelDoubleDouble, PixelOfIsTheExtendedPixel)
                                  : TPoint3D{AnyDouble(random), AnyDouble(random), AnyDouble(random)};
         TScreenPoint exact{}, fast{}, either{};
         const char *failure = d->ExtendedPixelOf(P, exact);
-        if (DoubleDoublePixel(*d, P, fast)) {
+        if (DoubleDoublePixel<false>(MappingOf(*d), P.x, P.y, P.z, fast)) {
             ++settled;
             if ((failure || !(fast == exact)) && ++wrong <= 10)
                 ADD_FAILURE() << "fast " << fast.x << "," << fast.y << " extended " << exact.x << "," << exact.y << " "
@@ -214,6 +233,57 @@ TEST(PixelDoubleDouble, PixelOfIsTheExtendedPixel)
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(settled, cases / 4);
+}
+
+// Every build of the row loop this processor runs against the extended
+// evaluation, over rows of ordinary and of odd points.
+TEST(PixelDoubleDouble, EveryRowBuildGivesTheExtendedPixels)
+{
+    std::mt19937_64 random(37);
+    auto d = std::make_unique<TDrawing3D>();
+    Blank(*d, 600, 500);
+    auto unit = [&] { return static_cast<double>(random() >> 11) * 0x1p-52 - 1; };
+    const TInstructionSets &sets = ProcessorInstructionSets();
+    ASSERT_GE(sets.count, 1);
+    ASSERT_EQ(sets.sets[sets.count - 1], TInstructionSet::Plain);
+    for (int rowNumber = 0; rowNumber < 2000; ++rowNumber) {
+        if (rowNumber % 20 == 0) {
+            for (double *p : {&d->I1, &d->I2, &d->J1, &d->J2, &d->K1, &d->K2})
+                *p = random() % 8 ? unit() : random() % 2 ? AnyDouble(random) : 0.0;
+            const double x1 = std::ldexp(unit(), static_cast<int>(random() % 21) - 10);
+            d->SetWindow(x1, x1 + 4 + unit(), -2 + unit(), 2 + unit());
+        }
+        const int count = 1 + static_cast<int>(random() % 101);
+        const double x = rowNumber % 7 ? unit() * 3 : AnyDouble(random);
+        double ys[101], zs[101];
+        for (int k = 0; k < count; ++k) {
+            ys[k] = random() % 9 ? unit() * 3 : AnyDouble(random);
+            zs[k] = random() % 9 ? unit() : AnyDouble(random);
+        }
+        for (int s = 0; s < sets.count; ++s) {
+            TScreenPoint out[101];
+            uint64_t doubt[101];
+            PixelRowBuild(sets.sets[s])(MappingOf(*d), x, ys, zs, count, out, doubt);
+            for (int k = 0; k < count; ++k) {
+                if (doubt[k])
+                    continue;
+                TScreenPoint exact{};
+                const char *failure = d->ExtendedPixelOf({x, ys[k], zs[k]}, exact);
+                ASSERT_TRUE(!failure && out[k] == exact)
+                    << InstructionSetName(sets.sets[s]) << " row " << rowNumber << " point " << k;
+            }
+        }
+        TVertex row[101];
+        d->PixelRow(x, ys, zs, count, row);
+        for (int k = 0; k < count; ++k) {
+            TScreenPoint exact{};
+            const char *failure = d->ExtendedPixelOf({x, ys[k], zs[k]}, exact);
+            ASSERT_EQ(row[k].failure, failure);
+            if (!failure) {
+                ASSERT_TRUE(row[k].pixel == exact);
+            }
+        }
+    }
 }
 
 // In the pictures people draw, nearly every vertex is settled in doubles:
@@ -241,7 +311,7 @@ TEST(PixelDoubleDouble, SettlesNearlyEveryVertexOfAPicture)
         for (int i = 0; i < g.X.Count; ++i)
             for (int j = 0; j < g.Y.Count; ++j) {
                 TScreenPoint p;
-                doubtful += !DoubleDoublePixel(d, {g.X.At[i], g.Y.At[j], g.Z[i][j]}, p);
+                doubtful += !DoubleDoublePixel<false>(MappingOf(d), g.X.At[i], g.Y.At[j], g.Z[i][j], p);
                 ++vertices;
             }
         EXPECT_LT(doubtful * 100, vertices) << doubtful << " of " << vertices;

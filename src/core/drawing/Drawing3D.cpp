@@ -1,7 +1,7 @@
 #include "Drawing3D.h"
 
 #include "LineWalk.h"
-#include "PixelDoubleDouble.h"
+#include "PixelDoubleDouble.inc"
 
 #include <cstring>
 #include <iterator>
@@ -66,9 +66,40 @@ TPoint2D TDrawing3D::Project(const TPoint3D &P) const
     return {StoreDouble(ProjectedX(P)), StoreDouble(ProjectedY(P))};
 }
 
+// Whether PixelOf and PixelRow try the double arithmetic first: with the
+// software extended type, where an emulated evaluation costs many times more;
+// not with the x87 unit, whose evaluation is a few dozen instructions a point
+// and beats the loop (docs/speed.md).
+#if GRAPH3D_SOFT_EXTENDED
+constexpr bool kPixelInDoubles = true;
+#else
+constexpr bool kPixelInDoubles = false;
+#endif
+
+TDoubleDoublePixelRow PixelRowBuild(TInstructionSet set)
+{
+#if GRAPH3D_X86_BUILDS
+    if (set == TInstructionSet::Avx512)
+        return DoubleDoublePixelRowAvx512;
+    if (set == TInstructionSet::Avx2Fma)
+        return DoubleDoublePixelRowFma;
+#endif
+    (void)set;
+    return DoubleDoublePixelRowPlain;
+}
+
+namespace {
+
+TPixelMapping MappingOf(const TDrawing3D &d)
+{
+    return {d.I1, d.J1, d.K1, d.I2, d.J2, d.K2, d.FactorX, d.ShiftX, d.FactorY, d.ShiftY};
+}
+
+} // namespace
+
 const char *TDrawing3D::PixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept
 {
-    if (kPixelInDoubles && DoubleDoublePixel(*this, P, out))
+    if (kPixelInDoubles && DoubleDoublePixel<kNativeFma>(MappingOf(*this), P.x, P.y, P.z, out))
         return nullptr;
     return ExtendedPixelOf(P, out);
 }
@@ -76,14 +107,16 @@ const char *TDrawing3D::PixelOf(const TPoint3D &P, TScreenPoint &out) const noex
 void TDrawing3D::PixelRow(double x, const double *ys, const double *zs, int count, TVertex *out) const noexcept
 {
     if constexpr (kPixelInDoubles) {
-        // In pieces of a fixed size on the bounds alone; the few points in
-        // doubt after a piece go the whole way, one by one.
+        // The fastest build of the loop, in pieces of a fixed size; the few
+        // points in doubt after a piece go the whole way, one by one.
+        static const TDoubleDoublePixelRow row = PixelRowBuild(ProcessorInstructionSets().sets[0]);
+        const TPixelMapping mapping = MappingOf(*this);
         constexpr int kPiece = 64;
         TScreenPoint pixels[kPiece];
         uint64_t doubt[kPiece];
         for (int start = 0; start < count; start += kPiece) {
             const int n = std::min(kPiece, count - start);
-            DoubleDoublePixelRow(*this, x, ys + start, zs + start, n, pixels, doubt);
+            row(mapping, x, ys + start, zs + start, n, pixels, doubt);
             for (int k = 0; k < n; ++k) {
                 TVertex &v = out[start + k];
                 if (doubt[k])

@@ -3,7 +3,7 @@
 // value as an unrounded sum of two doubles): one row of the grid against every
 // column. Built once for every processor of the architecture and, on x86-64,
 // for those with AVX2 and fused multiply-add and for those with AVX-512
-// (GRAPH3D_GRID_X86_BUILDS); SurfaceGrid picks one when it is first used.
+// (GRAPH3D_X86_BUILDS); SurfaceGrid picks one when it is first used.
 
 #include <cstdint>
 
@@ -45,7 +45,7 @@ struct TDoubleDoubleColumns {
 // doubt[j] = 1 where the double-double value cannot settle the rounding (z[j]
 // is then to be computed otherwise).
 void DoubleDoubleRowPlain(const TDoubleDoubleLine &row, const TDoubleDoubleColumns &columns, int count, double *z, uint64_t *doubt);
-#if GRAPH3D_GRID_X86_BUILDS
+#if GRAPH3D_X86_BUILDS
 void DoubleDoubleRowFma(const TDoubleDoubleLine &row, const TDoubleDoubleColumns &columns, int count, double *z, uint64_t *doubt);
 void DoubleDoubleRowAvx512(const TDoubleDoubleLine &row, const TDoubleDoubleColumns &columns, int count, double *z, uint64_t *doubt);
 #endif

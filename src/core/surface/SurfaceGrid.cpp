@@ -5,6 +5,7 @@
 #include "Portable.h"
 #include "TwoSum.h"
 #include "GridDoubleDouble.h"
+#include "InstructionSets.h"
 
 #include <cfloat>
 #include <cmath>
@@ -128,16 +129,17 @@ struct TGridLoops {
     int count = 0;
     TGridLoops()
     {
-#if GRAPH3D_GRID_X86_BUILDS
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("avx512cd"))
-            loops[count++] = {"avx-512", DoubleDoubleRowAvx512};
-        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-            loops[count++] = {"avx2-fma", DoubleDoubleRowFma};
+        const TInstructionSets &sets = ProcessorInstructionSets();
+        for (int k = 0; k < sets.count; ++k) {
+            TDoubleDoubleRow row = DoubleDoubleRowPlain;
+#if GRAPH3D_X86_BUILDS
+            if (sets.sets[k] == TInstructionSet::Avx512)
+                row = DoubleDoubleRowAvx512;
+            else if (sets.sets[k] == TInstructionSet::Avx2Fma)
+                row = DoubleDoubleRowFma;
 #endif
-        loops[count++] = {"plain", DoubleDoubleRowPlain};
+            loops[count++] = {InstructionSetName(sets.sets[k]), row};
+        }
     }
 };
 
