@@ -136,9 +136,12 @@ class Browser:
             time.sleep(0.01)
         raise TimeoutError(f"still false after {timeout} s: {expression}")
 
+    def navigate(self, url):
+        self.command("Page.navigate", url=url)
+
     def open(self, url):
         self.command("Page.enable")
-        self.command("Page.navigate", url=url)
+        self.navigate(url)
         self.wait_for("document.body && document.body.dataset.state === 'idle'")
 
     def close(self):

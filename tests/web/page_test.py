@@ -7,6 +7,9 @@ is a whole square of device pixels. Screenshots go to the artefact folder.
 
     page_test.py PAGE RENDER ARTEFACTS          the checks
     page_test.py --bench PAGE RENDER ARTEFACTS  the timings instead
+    page_test.py --bench-webkit PAGE RENDER ARTEFACTS
+                                                the timings in WebKitGTK's MiniBrowser
+                                                (on the X display in DISPLAY)
 """
 import base64
 import functools
@@ -24,6 +27,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import Browser  # noqa: E402
+from webdriver import WebKitBrowser  # noqa: E402
 
 WIDTH, HEIGHT = 600, 500
 DEFAULT = "-0.6 -0.6 1 0 0 1 -4.5 4.5 -2 2 -2.5 2.5 -2.5 2.5"
@@ -378,7 +382,7 @@ def bench(browser, url, runs=30):
               f" ms (least {min(times):.2f}, most {max(times):.2f})")
     opened = []
     for _ in range(5):
-        browser.command("Page.navigate", url=url)
+        browser.navigate(url)
         browser.wait_for("document.body && document.body.dataset.state === 'idle'")
         opened.append(browser.evaluate(f"(async () => {{ await {START_AND_WAIT}; return performance.now(); }})()"))
     print(f"opening the page to the default picture: median {statistics.median(opened):.0f} ms "
@@ -387,14 +391,15 @@ def bench(browser, url, runs=30):
 
 def main():
     args = sys.argv[1:]
-    benchmark = args[:1] == ["--bench"]
+    benchmark = args[:1] in (["--bench"], ["--bench-webkit"])
+    webkit = args[:1] == ["--bench-webkit"]
     if benchmark:
         args = args[1:]
     page, render, artefacts = args
     os.makedirs(artefacts, exist_ok=True)
     server = serve(os.path.dirname(os.path.abspath(page)))
     url = f"http://127.0.0.1:{server.server_address[1]}/{os.path.basename(page)}"
-    browser = Browser()
+    browser = WebKitBrowser() if webkit else Browser()
     checks = Checks()
     try:
         browser.open(url)

@@ -1,0 +1,85 @@
+"""WebKitGTK's MiniBrowser driven through WebKitWebDriver (W3C WebDriver over
+HTTP, Python's standard library only), with the same calls as devtools.Browser:
+evaluate() runs JavaScript in the page and returns its value (awaiting a
+promise). MiniBrowser needs an X display: the caller provides DISPLAY.
+"""
+import http.client
+import json
+import socket
+import subprocess
+import time
+
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WebKitBrowser:
+    def __init__(self, driver="/usr/bin/WebKitWebDriver", binary=MINIBROWSER):
+        self.port = free_port()
+        self.process = subprocess.Popen([driver, f"--port={self.port}"], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                self.request("GET", "/status")
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    self.close()
+                    raise RuntimeError("WebKitWebDriver did not start")
+                time.sleep(0.1)
+        capabilities = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": binary, "args": ["--automation"]}}}}
+        self.session = self.request("POST", "/session", capabilities)["sessionId"]
+
+    def request(self, method, path, body=None):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=120)
+        connection.request(method, path, json.dumps(body) if body is not None else None,
+                           {"Content-Type": "application/json"})
+        reply = json.loads(connection.getresponse().read() or b"{}")
+        value = reply.get("value")
+        if isinstance(value, dict) and "error" in value:
+            raise RuntimeError(f"{method} {path}: {value['error']}: {value.get('message')}")
+        return value
+
+    def evaluate(self, expression):
+        script = ("const done = arguments[arguments.length - 1];"
+                  f"Promise.resolve().then(() => ({expression}))"
+                  ".then(v => done({ok: v === undefined ? null : v}), e => done({error: String(e)}));")
+        result = self.request("POST", f"/session/{self.session}/execute/async", {"script": script, "args": []})
+        if "error" in result:
+            raise RuntimeError(result["error"])
+        return result["ok"]
+
+    def wait_for(self, expression, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.evaluate(expression):
+                return
+            time.sleep(0.01)
+        raise TimeoutError(f"still false after {timeout} s: {expression}")
+
+    def navigate(self, url):
+        self.request("POST", f"/session/{self.session}/url", {"url": url})
+
+    def open(self, url):
+        self.navigate(url)
+        self.wait_for("document.body && document.body.dataset.state === 'idle'")
+
+    def close(self):
+        try:
+            if getattr(self, "session", None):
+                self.request("DELETE", f"/session/{self.session}")
+        except (OSError, RuntimeError):
+            pass
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
