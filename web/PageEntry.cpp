@@ -13,8 +13,12 @@
 #include "Turn.h"
 
 #include <emscripten.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,24 +79,51 @@ void CopyRgba(const TRaster &raster, int left, int top, int width, int height, u
     for (int y = top; y < top + height; ++y) {
         const uint8_t *bgr = raster.PixelAddress(left, y);
         uint8_t *out = rgba + (static_cast<std::size_t>(y) * raster.Width() + left) * 4;
-        for (int x = 0; x < width; ++x, bgr += 3, out += 4) {
-            out[0] = bgr[2];
-            out[1] = bgr[1];
-            out[2] = bgr[0];
-            out[3] = 255;
+        int x = 0;
+#ifdef __wasm_simd128__
+        // Four pixels at a time: their 12 bytes put in RGBA order by one
+        // shuffle, the alpha bytes set by an or. The load takes 16 bytes, so
+        // it stops 6 pixels before the row's end.
+        const v128_t alpha = wasm_u32x4_splat(0xff000000u);
+        for (; x + 6 <= width; x += 4, bgr += 12, out += 16) {
+            const v128_t in = wasm_v128_load(bgr);
+            const v128_t rgb = wasm_i8x16_shuffle(in, in, 2, 1, 0, 0, 5, 4, 3, 0, 8, 7, 6, 0, 11, 10, 9, 0);
+            wasm_v128_store(out, wasm_v128_or(wasm_v128_and(rgb, wasm_u32x4_splat(0x00ffffffu)), alpha));
+        }
+#endif
+        // The rest a word at a time (WebAssembly is little-endian: R is the low byte).
+        for (; x < width; ++x, bgr += 3, out += 4) {
+            const uint32_t rgba = uint32_t{bgr[2]} | uint32_t{bgr[1]} << 8 | uint32_t{bgr[0]} << 16 | 0xff000000u;
+            std::memcpy(out, &rgba, 4);
         }
     }
 }
 
-// Copies the changed bands into the RGBA picture and paints them.
+// Copies the changed bands into the RGBA picture and paints them, bands one
+// under the other with the same columns in one rectangle: a Start clears the
+// whole raster, which is then one call instead of one per band.
 void PaintChanges()
 {
     TPage &page = Page();
     TDrawing3D &view = page.View;
+    struct {
+        int left = 0, top = 0, width = 0, height = 0;
+    } pending;
+    auto paint = [&] {
+        if (pending.height > 0)
+            PagePaintRectangle(page.Rgba.data(), pending.left, pending.top, pending.width, pending.height);
+    };
     view.Changed.ForEach(view.Bitmap.Height(), [&](int left, int top, int width, int height) {
         CopyRgba(view.Bitmap, left, top, width, height, page.Rgba.data());
-        PagePaintRectangle(page.Rgba.data(), left, top, width, height);
+        if (pending.height > 0 && left == pending.left && width == pending.width &&
+            top == pending.top + pending.height) {
+            pending.height += height;
+            return;
+        }
+        paint();
+        pending = {left, top, width, height};
     });
+    paint();
     view.Changed.Clear();
 }
 

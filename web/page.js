@@ -76,9 +76,14 @@
       fitCanvas(); // its place is known only now
     }
   };
+  // One ImageData over the RGBA picture, made again only when the memory it
+  // looks into has moved (the WebAssembly memory grew) or is another.
+  let picture = null;
   Module.paintRectangle = (address, left, top, w, h) => {
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, address, width * height * 4);
-    context.putImageData(new ImageData(pixels, width, height), 0, 0, left, top, w, h);
+    if (!picture || picture.data.buffer !== HEAPU8.buffer || picture.data.byteOffset !== address) {
+      picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, address, width * height * 4), width, height);
+    }
+    context.putImageData(picture, 0, 0, left, top, w, h);
   };
   // The box tells how the last Start ended. A Start pressed past it (only a
   // script can, the box being modal) closes it first.
