@@ -4,6 +4,7 @@
 // The input's first byte picks how the rest is shaped: raw doubles, or values
 // steered onto half-way points between doubles and onto half-integers.
 #include "Arith.h"
+#include "Drawing3D.h"
 #include "PixelDoubleDouble.inc"
 
 #include <cmath>
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ++data;
     --size;
     static const auto d = std::make_unique<TDrawing3D>();
-    for (double *field : {&d->I1, &d->J1, &d->K1, &d->I2, &d->J2, &d->K2, &d->FactorX, &d->ShiftX, &d->FactorY, &d->ShiftY})
+    for (double *field :
+         {&d->I1, &d->J1, &d->K1, &d->I2, &d->J2, &d->K2, &d->FactorX, &d->ShiftX, &d->FactorY, &d->ShiftY})
         *field = Take(data, size);
     TPoint3D P{Take(data, size), Take(data, size), Take(data, size)};
     if (shape & 1) { // the x coordinate's sum half a last place off J1 y, plus K1 z

@@ -58,41 +58,41 @@ TEST(PixelDoubleDouble, WorkedExamples)
 {
     for (const bool fma : {false, true}) {
         SCOPED_TRACE(fma ? "fused multiply-add" : "Dekker");
-    double stored = 0;
-    ASSERT_TRUE(StoredSum(fma, -0.6, 1.04, 1, -0.24, 0, 0.5, stored));
-    EXPECT_EQ(stored, -0.6 * 1.04 - 0.24);
-    // 1 + 2^-53 + 2^-105: the extended sum drops the 2^-105 and lands half-way,
-    // so the store rounds to the even 1; the exact sum would round up.
-    EXPECT_FALSE(StoredSum(fma, 1, 1, 0x1p-53, 1 + 0x1p-52, 0, 0, stored));
-    double extended = 0;
-    ASSERT_TRUE(ExtendedSum(1, 1, 0x1p-53, 1 + 0x1p-52, 0, 0, extended));
-    EXPECT_EQ(extended, 1.0);
-    // 1 + 2^-54 + 2^-60: far enough from half-way to settle.
-    ASSERT_TRUE(StoredSum(fma, 1, 1, 0x1p-54, 1, 1, 0x1p-60, stored));
-    EXPECT_EQ(stored, 1.0);
-    // Just below a power of two the gap below is the full one, just above it half.
-    ASSERT_TRUE(StoredSum(fma, 1, 2, -1, 0x1p-54, 0, 0, stored));
-    EXPECT_EQ(stored, 2.0);
-    // 2 - 2^-53 is half-way below 2, but exact in extended: the even 2.
-    ASSERT_TRUE(StoredSum(fma, 1, 2, -1, 0x1p-53, 0, 0, stored));
-    EXPECT_EQ(stored, 2.0);
-    EXPECT_FALSE(StoredSum(fma, 0, 1, 0, 1, 0, 1, stored)) << "zero is left to the extended evaluation";
-    EXPECT_FALSE(StoredSum(fma, 1e300, 1e300, 0, 0, 0, 0, stored)) << "an overflow";
-    EXPECT_FALSE(StoredSum(fma, std::nan(""), 1, 0, 0, 0, 0, stored));
+        double stored = 0;
+        ASSERT_TRUE(StoredSum(fma, -0.6, 1.04, 1, -0.24, 0, 0.5, stored));
+        EXPECT_EQ(stored, -0.6 * 1.04 - 0.24);
+        // 1 + 2^-53 + 2^-105: the extended sum drops the 2^-105 and lands half-way,
+        // so the store rounds to the even 1; the exact sum would round up.
+        EXPECT_FALSE(StoredSum(fma, 1, 1, 0x1p-53, 1 + 0x1p-52, 0, 0, stored));
+        double extended = 0;
+        ASSERT_TRUE(ExtendedSum(1, 1, 0x1p-53, 1 + 0x1p-52, 0, 0, extended));
+        EXPECT_EQ(extended, 1.0);
+        // 1 + 2^-54 + 2^-60: far enough from half-way to settle.
+        ASSERT_TRUE(StoredSum(fma, 1, 1, 0x1p-54, 1, 1, 0x1p-60, stored));
+        EXPECT_EQ(stored, 1.0);
+        // Just below a power of two the gap below is the full one, just above it half.
+        ASSERT_TRUE(StoredSum(fma, 1, 2, -1, 0x1p-54, 0, 0, stored));
+        EXPECT_EQ(stored, 2.0);
+        // 2 - 2^-53 is half-way below 2, but exact in extended: the even 2.
+        ASSERT_TRUE(StoredSum(fma, 1, 2, -1, 0x1p-53, 0, 0, stored));
+        EXPECT_EQ(stored, 2.0);
+        EXPECT_FALSE(StoredSum(fma, 0, 1, 0, 1, 0, 1, stored)) << "zero is left to the extended evaluation";
+        EXPECT_FALSE(StoredSum(fma, 1e300, 1e300, 0, 0, 0, 0, stored)) << "an overflow";
+        EXPECT_FALSE(StoredSum(fma, std::nan(""), 1, 0, 0, 0, 0, stored));
 
-    int32_t pixel = 0;
-    ASSERT_TRUE(RoundedPixel(fma, 600.0 / 9, -0.864, 300, 1, pixel));
-    EXPECT_EQ(pixel, 242); // 242.4
-    ASSERT_TRUE(RoundedPixel(fma, 125, 0.864, 250, -1, pixel));
-    EXPECT_EQ(pixel, 142); // 250 - 108 and a hair
-    EXPECT_FALSE(RoundedPixel(fma, 1, 2.5, 0, 1, pixel)) << "a tie";
-    EXPECT_FALSE(RoundedPixel(fma, 125, 0.5, 250, -1, pixel)) << "187.5, a tie";
-    EXPECT_FALSE(RoundedPixel(fma, 1, 0x1p30, 0, 1, pixel)) << "beyond 2^30";
-    EXPECT_FALSE(RoundedPixel(fma, 1, std::nan(""), 0, 1, pixel));
-    ASSERT_TRUE(RoundedPixel(fma, 1, 2.4999999999999996, 0, 1, pixel));
-    EXPECT_EQ(pixel, 2);
-    ASSERT_TRUE(RoundedPixel(fma, 1, -1073741823.25, 0, 1, pixel));
-    EXPECT_EQ(pixel, -1073741823);
+        int32_t pixel = 0;
+        ASSERT_TRUE(RoundedPixel(fma, 600.0 / 9, -0.864, 300, 1, pixel));
+        EXPECT_EQ(pixel, 242); // 242.4
+        ASSERT_TRUE(RoundedPixel(fma, 125, 0.864, 250, -1, pixel));
+        EXPECT_EQ(pixel, 142); // 250 - 108 and a hair
+        EXPECT_FALSE(RoundedPixel(fma, 1, 2.5, 0, 1, pixel)) << "a tie";
+        EXPECT_FALSE(RoundedPixel(fma, 125, 0.5, 250, -1, pixel)) << "187.5, a tie";
+        EXPECT_FALSE(RoundedPixel(fma, 1, 0x1p30, 0, 1, pixel)) << "beyond 2^30";
+        EXPECT_FALSE(RoundedPixel(fma, 1, std::nan(""), 0, 1, pixel));
+        ASSERT_TRUE(RoundedPixel(fma, 1, 2.4999999999999996, 0, 1, pixel));
+        EXPECT_EQ(pixel, 2);
+        ASSERT_TRUE(RoundedPixel(fma, 1, -1073741823.25, 0, 1, pixel));
+        EXPECT_EQ(pixel, -1073741823);
     }
 }
 
@@ -134,7 +134,8 @@ TEST(PixelDoubleDouble, StoredSumIsTheExtendedStore)
             a = AnyDouble(random), x = AnyDouble(random), b = AnyDouble(random);
             y = AnyDouble(random), c = AnyDouble(random), z = AnyDouble(random);
         } else {
-            const double h = std::ldexp(static_cast<double>(random() >> 11) + 0x1p53, static_cast<int>(random() % 40) - 70);
+            const double h =
+                std::ldexp(static_cast<double>(random() >> 11) + 0x1p53, static_cast<int>(random() % 40) - 70);
             b = std::ldexp(1.0, static_cast<int>(random() % 5) - 2);
             y = h / b;
             a = random() % 2 ? 1.0 : -3.0;
@@ -146,10 +147,11 @@ TEST(PixelDoubleDouble, StoredSumIsTheExtendedStore)
         if (!StoredSum(i % 4 < 2, a, x, b, y, c, z, fast))
             continue;
         ++settled;
-        if ((!ExtendedSum(a, x, b, y, c, z, exact) || std::bit_cast<uint64_t>(fast) != std::bit_cast<uint64_t>(exact)) &&
-            ++wrong <= 10)
-            ADD_FAILURE() << std::hexfloat << a << " " << x << " " << b << " " << y << " " << c << " " << z << ": " << fast
-                          << " instead of " << exact;
+        const bool same = ExtendedSum(a, x, b, y, c, z, exact) &&
+                          std::bit_cast<uint64_t>(fast) == std::bit_cast<uint64_t>(exact);
+        if (!same && ++wrong <= 10)
+            ADD_FAILURE() << std::hexfloat << a << " " << x << " " << b << " " << y << " " << c << " " << z << ": "
+                          << fast << " instead of " << exact;
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(settled, cases / 4);
@@ -189,8 +191,8 @@ TEST(PixelDoubleDouble, RoundedPixelIsTheExtendedRounding)
             continue;
         ++settled;
         if ((!ExtendedPixel(f, v, shift, sign, exact) || fast != exact) && ++wrong <= 10)
-            ADD_FAILURE() << std::hexfloat << f << " " << v << " " << shift << " " << sign << ": " << fast << " instead of "
-                          << exact;
+            ADD_FAILURE() << std::hexfloat << f << " " << v << " " << shift << " " << sign << ": " << fast
+                          << " instead of " << exact;
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(settled, cases / 4);
