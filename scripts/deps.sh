@@ -44,6 +44,8 @@ TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core xvfb openbox x11-utils
 # graph3d-render's WebAssembly build), and Chromium to test it in.
 WEB_PACKAGES=(cmake ninja-build python3 emscripten)
 BROWSER_PACKAGES=(chromium)
+# WebKitGTK's MiniBrowser and its WebDriver, on an X server, for the page's timings.
+WEBKIT_PACKAGES=(webkit2gtk-driver xvfb)
 # What checking the package needs: dpkg-shlibdeps, lintian, AppStream's and the
 # menu entry's validators, man.
 PACKAGE_CHECK_PACKAGES=(dpkg-dev lintian appstream desktop-file-utils man-db)

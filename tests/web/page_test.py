@@ -380,6 +380,13 @@ def bench(browser, url, runs=30):
                                           " return performance.now() - t0; })()"))
         print(f"default Start, click to the last curve on the canvas, {label}: median {statistics.median(times):.2f}"
               f" ms (least {min(times):.2f}, most {max(times):.2f})")
+    # The run alone, called straight from script: what the click and the
+    # page's events add is the difference (large in WebKitGTK).
+    alone = browser.evaluate("""(async () => { const out = []; for (let i = 0; i < 30; ++i) {
+        const t0 = performance.now(); await Module.ccall('PageStart', 'number', [], [], {async: true});
+        out.push(performance.now() - t0); } return out; })()""")
+    print(f"default Start, the run alone (PageStart from script, 30 more): median {statistics.median(alone):.2f} ms"
+          f" (least {min(alone):.2f}, most {max(alone):.2f})")
     opened = []
     for _ in range(5):
         browser.navigate(url)
