@@ -86,6 +86,17 @@ void BM_CoreRun_NewDomain(benchmark::State &state)
 BENCHMARK(BM_CoreRun_Default)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoreRun_NewDomain)->Unit(benchmark::kMicrosecond);
 
+// A drawing after the default Start: its grid, surface values and pixels.
+std::unique_ptr<TDrawing3D> DefaultDrawing()
+{
+    auto d = std::make_unique<TDrawing3D>();
+    TBounds b;
+    PrepareFreshView(*d);
+    ReadParameters(DefaultEntryTexts(), *d, b);
+    DrawingRun(*d, b);
+    return d;
+}
+
 // The surface over the default grid alone, with each build of the grid's inner
 // loop this processor runs (0 is the one a Start takes).
 void BM_SurfaceGrid_Default(benchmark::State &state)
@@ -96,11 +107,7 @@ void BM_SurfaceGrid_Default(benchmark::State &state)
         return;
     }
     state.SetLabel(GridLoopName(loop));
-    auto d = std::make_unique<TDrawing3D>();
-    TBounds b;
-    PrepareFreshView(*d);
-    ReadParameters(DefaultEntryTexts(), *d, b);
-    DrawingRun(*d, b);
+    const auto d = DefaultDrawing();
     const TRunGrid &g = d->Grid;
     std::vector<double> z(std::size_t{kGridSide} * kGridSide);
     for (auto _ : state) {
@@ -123,13 +130,9 @@ void BM_GridPixels_Default(benchmark::State &state)
         return;
     }
     state.SetLabel(build < 0 ? "extended" : InstructionSetName(sets.sets[build]));
-    auto d = std::make_unique<TDrawing3D>();
-    TBounds b;
-    PrepareFreshView(*d);
-    ReadParameters(DefaultEntryTexts(), *d, b);
-    DrawingRun(*d, b);
+    const auto d = DefaultDrawing();
     const TRunGrid &g = d->Grid;
-    const TPixelMapping m{d->I1, d->J1, d->K1, d->I2, d->J2, d->K2, d->FactorX, d->ShiftX, d->FactorY, d->ShiftY};
+    const TPixelMapping m = PixelMappingOf(*d);
     TScreenPoint out[kGridSide];
     uint64_t doubt[kGridSide];
     for (auto _ : state) {

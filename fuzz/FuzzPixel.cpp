@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     TScreenPoint got{}, expected{}, either{};
     const char *failure = d->ExtendedPixelOf(P, expected);
-    const TPixelMapping mapping{d->I1, d->J1, d->K1, d->I2, d->J2, d->K2, d->FactorX, d->ShiftX, d->FactorY, d->ShiftY};
+    const TPixelMapping mapping = PixelMappingOf(*d);
     if (DoubleDoublePixel<false>(mapping, P.x, P.y, P.z, got) && (failure || !(got == expected)))
         std::abort();
     // Every build of the row loop this processor runs.

@@ -2,6 +2,7 @@
 
 #include "ErrorBox.h"
 #include "Graph3d_2005.h"
+#include "Identity.h"
 
 #include <QCoreApplication>
 #include <QAbstractButton>
@@ -76,7 +77,7 @@ void TControl_Panel::SetDrawCaption()
     Draw3D = FView.get();
     Draw3D->move(185, 155);
     Draw3D->resize(kImageWidth, kImageHeight);
-    Draw3D->setWindowTitle("Function of two Variables");
+    Draw3D->setWindowTitle(kViewCaption);
     Draw3D->SetImageSize(kImageWidth, kImageHeight);
     Draw3D->ClearImage(255, 255, 255);
     Draw3D->show();

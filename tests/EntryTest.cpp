@@ -259,11 +259,14 @@ TEST(ShortestEntryText, ReadsBackForStoredValues)
 }
 
 // The reports' number texts are the standard library's to_chars texts, byte for
-// byte: specials, every power of two, and random doubles of every magnitude.
+// byte: specials (signed zeros, infinities and NaNs among them), every power of
+// two, and random doubles of every magnitude.
 TEST(ShortestRoundTripText, IsToCharsText)
 {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> values = {0.0, -0.0, 0.1, 1e21, 1e-4, 123456, 5e-324, 1.7976931348623157e308, 0.3,
-                                  2.2250738585072014e-308, 9007199254740993.0, 1e22, 1e23, 0.01, 1e15, 1e16};
+                                  2.2250738585072014e-308, 9007199254740993.0, 1e22, 1e23, 0.01, 1e15, 1e16,
+                                  inf, -inf, nan, -nan};
     for (int e = -1074; e <= 1023; ++e)
         values.push_back(std::ldexp(1.0, e));
     std::mt19937_64 random(7);

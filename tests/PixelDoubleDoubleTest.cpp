@@ -29,10 +29,6 @@ bool RoundedPixel(bool fma, double f, double v, double shift, double sign, int32
                : pixel_double_double::RoundedPixel<false>(f, v, shift, sign, pixel);
 }
 
-TPixelMapping MappingOf(const TDrawing3D &d)
-{
-    return {d.I1, d.J1, d.K1, d.I2, d.J2, d.K2, d.FactorX, d.ShiftX, d.FactorY, d.ShiftY};
-}
 
 // The stored projected coordinate, as the extended evaluation gives it; false on overflow.
 bool ExtendedSum(double a, double x, double b, double y, double c, double z, double &stored)
@@ -121,6 +117,23 @@ double Near(std::mt19937_64 &random, double v)
     return v;
 }
 
+// Uniform in [-1, 1).
+double Unit(std::mt19937_64 &random)
+{
+    return static_cast<double>(random() >> 11) * 0x1p-52 - 1;
+}
+
+// A random projection (now and then an odd or zero entry) and picture window,
+// of any scale, mirrored in either direction about half the time.
+void RandomView(std::mt19937_64 &random, TDrawing3D &d)
+{
+    auto scaled = [&](double v) { return std::ldexp(v, static_cast<int>(random() % 41) - 20); };
+    for (double *p : {&d.I1, &d.I2, &d.J1, &d.J2, &d.K1, &d.K2})
+        *p = random() % 8 ? Unit(random) : random() % 2 ? AnyDouble(random) : 0.0;
+    const double x1 = scaled(Unit(random)), y1 = scaled(Unit(random));
+    d.SetWindow(x1, Near(random, x1 + scaled(Unit(random))), y1, Near(random, y1 + scaled(Unit(random))));
+}
+
 // Sums built to land on and around half-way points between doubles: b y a
 // double h, a x half its last place (give or take), c z far smaller.
 TEST(PixelDoubleDouble, StoredSumIsTheExtendedStore)
@@ -179,7 +192,8 @@ TEST(PixelDoubleDouble, RoundedPixelIsTheExtendedRounding)
         }
         case 2: // beside 2^30 and 2^31
             f = 1, shift = 0;
-            v = Near(random, (random() % 2 ? 0x1p31 : 0x1p30) * (random() % 2 ? 1 : -1) + (random() % 3) * 0.5 - 0.5);
+            v = Near(random, (random() % 2 ? 0x1p31 : 0x1p30) * (random() % 2 ? 1 : -1) +
+                                 static_cast<double>(random() % 3) * 0.5 - 0.5);
             break;
         default: // an ordinary view
             f = 600 / (static_cast<double>(random() % 1000) * 0.01 + 0.01);
@@ -208,20 +222,14 @@ TEST(PixelDoubleDouble, PixelOfIsTheExtendedPixel)
     Blank(*d, 600, 500);
     long settled = 0, wrong = 0;
     const long cases = 300000;
-    auto scaled = [&](double v) { return std::ldexp(v, static_cast<int>(random() % 41) - 20); };
-    auto unit = [&] { return static_cast<double>(random() >> 11) * 0x1p-52 - 1; };
     for (long i = 0; i < cases; ++i) {
-        if (i % 1000 == 0) {
-            for (double *p : {&d->I1, &d->I2, &d->J1, &d->J2, &d->K1, &d->K2})
-                *p = random() % 8 ? unit() : random() % 2 ? AnyDouble(random) : 0.0;
-            const double x1 = scaled(unit()), y1 = scaled(unit());
-            d->SetWindow(x1, Near(random, x1 + scaled(unit())), y1, Near(random, y1 + scaled(unit())));
-        }
-        const TPoint3D P = i % 5 ? TPoint3D{unit() * 3, unit() * 3, unit()}
+        if (i % 1000 == 0)
+            RandomView(random, *d);
+        const TPoint3D P = i % 5 ? TPoint3D{Unit(random) * 3, Unit(random) * 3, Unit(random)}
                                  : TPoint3D{AnyDouble(random), AnyDouble(random), AnyDouble(random)};
         TScreenPoint exact{}, fast{}, either{};
         const char *failure = d->ExtendedPixelOf(P, exact);
-        if (DoubleDoublePixel<false>(MappingOf(*d), P.x, P.y, P.z, fast)) {
+        if (DoubleDoublePixel<false>(PixelMappingOf(*d), P.x, P.y, P.z, fast)) {
             ++settled;
             if ((failure || !(fast == exact)) && ++wrong <= 10)
                 ADD_FAILURE() << "fast " << fast.x << "," << fast.y << " extended " << exact.x << "," << exact.y << " "
@@ -244,17 +252,13 @@ TEST(PixelDoubleDouble, EveryRowBuildGivesTheExtendedPixels)
     std::mt19937_64 random(37);
     auto d = std::make_unique<TDrawing3D>();
     Blank(*d, 600, 500);
-    auto unit = [&] { return static_cast<double>(random() >> 11) * 0x1p-52 - 1; };
+    auto unit = [&] { return Unit(random); };
     const TInstructionSets &sets = ProcessorInstructionSets();
     ASSERT_GE(sets.count, 1);
     ASSERT_EQ(sets.sets[sets.count - 1], TInstructionSet::Plain);
     for (int rowNumber = 0; rowNumber < 2000; ++rowNumber) {
-        if (rowNumber % 20 == 0) {
-            for (double *p : {&d->I1, &d->I2, &d->J1, &d->J2, &d->K1, &d->K2})
-                *p = random() % 8 ? unit() : random() % 2 ? AnyDouble(random) : 0.0;
-            const double x1 = std::ldexp(unit(), static_cast<int>(random() % 21) - 10);
-            d->SetWindow(x1, x1 + 4 + unit(), -2 + unit(), 2 + unit());
-        }
+        if (rowNumber % 20 == 0)
+            RandomView(random, *d);
         const int count = 1 + static_cast<int>(random() % 101);
         const double x = rowNumber % 7 ? unit() * 3 : AnyDouble(random);
         double ys[101], zs[101];
@@ -265,7 +269,7 @@ TEST(PixelDoubleDouble, EveryRowBuildGivesTheExtendedPixels)
         for (int s = 0; s < sets.count; ++s) {
             TScreenPoint out[101];
             uint64_t doubt[101];
-            PixelRowBuild(sets.sets[s])(MappingOf(*d), x, ys, zs, count, out, doubt);
+            PixelRowBuild(sets.sets[s])(PixelMappingOf(*d), x, ys, zs, count, out, doubt);
             for (int k = 0; k < count; ++k) {
                 if (doubt[k])
                     continue;
@@ -313,7 +317,7 @@ TEST(PixelDoubleDouble, SettlesNearlyEveryVertexOfAPicture)
         for (int i = 0; i < g.X.Count; ++i)
             for (int j = 0; j < g.Y.Count; ++j) {
                 TScreenPoint p;
-                doubtful += !DoubleDoublePixel<false>(MappingOf(d), g.X.At[i], g.Y.At[j], g.Z[i][j], p);
+                doubtful += !DoubleDoublePixel<false>(PixelMappingOf(d), g.X.At[i], g.Y.At[j], g.Z[i][j], p);
                 ++vertices;
             }
         EXPECT_LT(doubtful * 100, vertices) << doubtful << " of " << vertices;

@@ -195,6 +195,9 @@ EMSCRIPTEN_KEEPALIVE const char *PageShownText(const char *text, int length)
     return Handed(ShownEntryText(std::string_view(text, static_cast<std::size_t>(length))));
 }
 
+// The view's caption, as the desktop's view window has it.
+EMSCRIPTEN_KEEPALIVE const char *PageViewCaption() { return Handed(kViewCaption); }
+
 // The fields' names, which are their elements' ids, in reading order.
 EMSCRIPTEN_KEEPALIVE int PageFieldCount() { return kEntryCount; }
 EMSCRIPTEN_KEEPALIVE const char *PageFieldName(int i)

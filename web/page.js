@@ -278,6 +278,7 @@
     height = _PageHeight();
     fields = [];
     for (let i = 0; i < _PageFieldCount(); i++) fields.push(document.getElementById(handed(_PageFieldName(i))));
+    document.getElementById('view-caption').textContent = handed(_PageViewCaption());
     canvas = document.getElementById('Image');
     context = canvas.getContext('2d');
     _PagePaintAll();

@@ -286,8 +286,10 @@ std::string ShortestDigitsText(double v)
 
 std::string ShortestRoundTripText(double v)
 {
-    if (v == 0 || !std::isfinite(v))
-        return v == 0 ? (std::signbit(v) ? "-0" : "0") : std::signbit(v) ? "-inf" : v != v ? "nan" : "inf";
+    if (v == 0 || !std::isfinite(v)) {
+        const char *const word = v == 0 ? "0" : std::isnan(v) ? "nan" : "inf";
+        return std::signbit(v) ? std::string("-") + word : word;
+    }
     std::string text = ShortestDigitsText(v);
     // A whole number written plain is as long with its own digits as with the
     // shortest digits padded by zeros, and those are exact: to_chars takes them.

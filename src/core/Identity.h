@@ -1,11 +1,15 @@
 #pragma once
-// What the program says of itself, the same from every front-end: its version
-// and its icon.
+// What the program says of itself, the same from every front-end: its view's
+// caption, its version and its icon.
 
 #include "Drawing3D.h"
 
 #include <string>
 #include <string_view>
+
+// The view window's caption, which replaces its form's title when the window is
+// made; the page's view shows the same.
+inline constexpr const char *kViewCaption = "Function of two Variables";
 
 // The version of graph3d, as its build names it.
 extern const char *const kVersion;

@@ -65,7 +65,7 @@ bool WriteFileWhole(const std::string &path, const std::function<bool(std::ostre
 bool WriteImage(const TPicture &picture, const std::string &path, TImageFormat format, std::string &error);
 
 // The zlib level of PNG files, chosen by measurement on the default mesh
-// (whole graph3d-render runs; the README's speed table): level 1 gives 15.7 KB,
+// (whole graph3d-render runs; docs/speed.md): level 1 gives 15.7 KB,
 // 3 gives 14.6 KB in the same time, 6 saves 1.4 KB more for 1 ms, 9 another
 // 0.2 KB for 3 ms more.
 inline constexpr int kPngLevel = 3;

@@ -35,7 +35,7 @@ private slots:
         QFETCH(int, ratio);
         TXServer x(screen);
         if (x.Display.isEmpty())
-            QSKIP("needs Xvfb");
+            SKIP_OR_FAIL_IN_CI("needs Xvfb, which did not start");
         if (!dpi.isEmpty())
             QCOMPARE(QProcess::execute("xprop", {"-display", x.Display, "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
                                                  "RESOURCE_MANAGER", "Xft.dpi:\t" + dpi + "\n"}),
@@ -170,7 +170,10 @@ private slots:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("said");
-        QTest::newRow("version") << "--version" << QString::fromStdString(VersionText("graph3d"));
+        // The version from the project's build, the arithmetic as configuring chose it.
+        QTest::newRow("version") << "--version"
+                                 << QString("graph3d %1\nextended arithmetic: %2\n")
+                                        .arg(GRAPH3D_PROJECT_VERSION, kExtendedBackend);
         QTest::newRow("help") << "--help" << "usage: graph3d [--help | --version]\n";
         QTest::newRow("help, short") << "-h" << "usage: graph3d [--help | --version]\n";
     }

@@ -99,8 +99,7 @@ private slots:
 
     void buttonsAreBoundToTheirHandlers()
     {
-        QCOMPARE(Control_Panel->metaObject()->indexOfSlot("Plocha()") >= 0, true);
-        QCOMPARE(Control_Panel->metaObject()->indexOfSlot("Exit()") >= 0, true);
+        // A click on the button itself, so that an unbound Start draws nothing.
         QSignalSpy curves(Control_Panel, &TControl_Panel::CurveShown);
         ClickStart();
         QCOMPARE(curves.count(), 202);

@@ -96,8 +96,8 @@ private slots:
         Draw3D->showMinimized();
         // Gone from the screen, where a window manager minimises it: offscreen
         // and on a bare X server it stays.
-        if (QGuiApplication::platformName() != "offscreen")
-            (void)QTest::qWaitFor([] { return !Draw3D->windowHandle()->isExposed(); }, 2000);
+        if (QGuiApplication::platformName() == "xcb" && WindowManagerRuns())
+            QVERIFY(QTest::qWaitFor([] { return !Draw3D->windowHandle()->isExposed(); }, 2000));
         Draw3D->showNormal();
         QVERIFY(QTest::qWaitForWindowExposed(Draw3D));
         QTRY_COMPARE(ScreenDiffersFromRaster(), QString());

@@ -189,6 +189,16 @@ inline bool WindowManagerRuns()
     return xprop.readAllStandardOutput().contains("window id");
 }
 
+// Where something a test needs from the machine could not be started: skipped
+// on a developer's machine, a failure in CI (CI=true), which installs and starts
+// everything the suite needs, so that a missing piece cannot pass unnoticed.
+#define SKIP_OR_FAIL_IN_CI(message)                                                                                   \
+    do {                                                                                                               \
+        if (qEnvironmentVariable("CI") == "true")                                                                      \
+            QFAIL(message);                                                                                            \
+        QSKIP(message);                                                                                                \
+    } while (false)
+
 // An X server of its own, of the given size, for as long as it lives. Display
 // is empty where none could be started.
 struct TXServer {

@@ -36,7 +36,8 @@ TEST(Portable, MakeUniqueForOverwriteIsTheStandardOne)
     const auto ours = MakeUniqueForOverwrite<TPartlySet>();
     const auto standard = std::make_unique_for_overwrite<TPartlySet>();
     ASSERT_TRUE(ours);
-    EXPECT_EQ(ours->set, standard->set);
+    EXPECT_EQ(ours->set, 7) << "the constructor ran";
+    EXPECT_EQ(standard->set, 7);
     static_assert(std::is_same_v<decltype(ours), decltype(standard)>);
 }
 

@@ -78,7 +78,33 @@ class WebSocket:
                     return message.decode()
 
 
-class Browser:
+class Driven:
+    """What every driven browser does the same way, on top of its own evaluate()
+    and navigate(): waiting for a page's condition, opening the page, ending
+    the browser's (or its driver's) process."""
+
+    def wait_for(self, expression, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.evaluate(expression):
+                return
+            time.sleep(0.01)
+        raise TimeoutError(f"still false after {timeout} s: {expression}")
+
+    def open(self, url):
+        self.navigate(url)
+        self.wait_for("document.body && document.body.dataset.state === 'idle'")
+
+    def end_process(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+
+class Browser(Driven):
     """Chromium with one page; evaluate() runs JavaScript in it and returns the value."""
 
     def __init__(self, chromium="/usr/bin/chromium", width=1000, height=900):
@@ -128,27 +154,13 @@ class Browser:
             raise RuntimeError(details.get("exception", {}).get("description") or details.get("text"))
         return result["result"].get("value")
 
-    def wait_for(self, expression, timeout=30):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return
-            time.sleep(0.01)
-        raise TimeoutError(f"still false after {timeout} s: {expression}")
-
     def navigate(self, url):
         self.command("Page.navigate", url=url)
 
     def open(self, url):
         self.command("Page.enable")
-        self.navigate(url)
-        self.wait_for("document.body && document.body.dataset.state === 'idle'")
+        super().open(url)
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
+        self.end_process()
         shutil.rmtree(self.profile, ignore_errors=True)

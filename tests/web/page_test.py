@@ -193,6 +193,8 @@ def check_starts(browser, render, checks):
             checks.expect(got == shown, f"{name}: the canvas is the native raster"
                           + ("" if got == shown else f" ({first_difference(got, shown)})"))
         checks.expect((text or "") == message, f"{name}: the box says {message!r} (got {text!r})")
+    caption = browser.evaluate("document.getElementById('view-caption').textContent")
+    checks.expect(caption == "Function of two Variables", f"the view's caption is the desktop's (got {caption!r})")
     # A script can press Start past the modal box: it closes, and the Start
     # draws, or says why not.
     press_start(browser, CASES[3][1])

@@ -9,6 +9,8 @@ import socket
 import subprocess
 import time
 
+from devtools import Driven
+
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 
 
@@ -18,7 +20,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-class WebKitBrowser:
+class WebKitBrowser(Driven):
     def __init__(self, driver="/usr/bin/WebKitWebDriver", binary=MINIBROWSER):
         self.port = free_port()
         self.process = subprocess.Popen([driver, f"--port={self.port}"], stdout=subprocess.DEVNULL,
@@ -56,20 +58,8 @@ class WebKitBrowser:
             raise RuntimeError(result["error"])
         return result["ok"]
 
-    def wait_for(self, expression, timeout=30):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return
-            time.sleep(0.01)
-        raise TimeoutError(f"still false after {timeout} s: {expression}")
-
     def navigate(self, url):
         self.request("POST", f"/session/{self.session}/url", {"url": url})
-
-    def open(self, url):
-        self.navigate(url)
-        self.wait_for("document.body && document.body.dataset.state === 'idle'")
 
     def close(self):
         try:
@@ -77,9 +67,4 @@ class WebKitBrowser:
                 self.request("DELETE", f"/session/{self.session}")
         except (OSError, RuntimeError):
             pass
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
+        self.end_process()

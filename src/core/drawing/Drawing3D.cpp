@@ -88,18 +88,14 @@ TDoubleDoublePixelRow PixelRowBuild(TInstructionSet set)
     return DoubleDoublePixelRowPlain;
 }
 
-namespace {
-
-TPixelMapping MappingOf(const TDrawing3D &d)
+TPixelMapping PixelMappingOf(const TDrawing3D &d)
 {
     return {d.I1, d.J1, d.K1, d.I2, d.J2, d.K2, d.FactorX, d.ShiftX, d.FactorY, d.ShiftY};
 }
 
-} // namespace
-
 const char *TDrawing3D::PixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept
 {
-    if (kPixelInDoubles && DoubleDoublePixel<kNativeFma>(MappingOf(*this), P.x, P.y, P.z, out))
+    if (kPixelInDoubles && DoubleDoublePixel<kNativeFma>(PixelMappingOf(*this), P.x, P.y, P.z, out))
         return nullptr;
     return ExtendedPixelOf(P, out);
 }
@@ -110,7 +106,7 @@ void TDrawing3D::PixelRow(double x, const double *ys, const double *zs, int coun
         // The fastest build of the loop, in pieces of a fixed size; the few
         // points in doubt after a piece go the whole way, one by one.
         static const TDoubleDoublePixelRow row = PixelRowBuild(ProcessorInstructionSets().sets[0]);
-        const TPixelMapping mapping = MappingOf(*this);
+        const TPixelMapping mapping = PixelMappingOf(*this);
         constexpr int kPiece = 64;
         TScreenPoint pixels[kPiece];
         uint64_t doubt[kPiece];

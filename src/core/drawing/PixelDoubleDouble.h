@@ -16,6 +16,10 @@ struct TPixelMapping {
     double FactorX, ShiftX, FactorY, ShiftY;
 };
 
+class TDrawing3D;
+// A drawing's projection and mapping, as the loop takes them.
+TPixelMapping PixelMappingOf(const TDrawing3D &d);
+
 // For every k < count: the pixel PixelOf gives for (x, ys[k], zs[k]) in
 // out[k] and doubt[k] = 0, or doubt[k] = 1 where the double arithmetic cannot
 // settle it or it would fail (the point is then to be computed otherwise).
