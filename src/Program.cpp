@@ -14,10 +14,12 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 QString ChoosePlatform(const QString &platform, const QString &display, const QString &waylandDisplay)
 {
@@ -48,6 +50,21 @@ QString DisplayProblem(const QString &platform, const QString &display, const QS
         return waylandDisplay.isEmpty() ? QStringLiteral("cannot open a display: WAYLAND_DISPLAY is not set")
                                         : QStringLiteral("cannot connect to the Wayland display %1").arg(waylandDisplay);
     return QStringLiteral("cannot start the window system (QT_QPA_PLATFORM=%1)").arg(platform);
+}
+
+QString StartUpFailureText(const QStringList &said, const QString &fatal, const QString &displayProblem)
+{
+    // How Qt's X11 and Wayland platforms say the display is out of reach.
+    const bool display = std::any_of(said.begin(), said.end(), [](const QString &line) {
+        return line.contains(QLatin1String("could not connect to display"), Qt::CaseInsensitive) ||
+               line.contains(QLatin1String("Failed to create wl_display"), Qt::CaseInsensitive);
+    });
+    if (display)
+        return "graph3d: " + displayProblem + "\n";
+    QString text;
+    for (const QString &line : said + fatal.split('\n', Qt::SkipEmptyParts))
+        text += "graph3d: " + line + "\n";
+    return text;
 }
 
 namespace {
@@ -140,7 +157,10 @@ void HoldStartUpMessage(QtMsgType type, const QMessageLogContext &context, const
         const QString problem = DisplayProblem(qEnvironmentVariable("QT_QPA_PLATFORM"),
                                                qEnvironmentVariable("DISPLAY"),
                                                qEnvironmentVariable("WAYLAND_DISPLAY"));
-        std::fprintf(stderr, "graph3d: %s\n", problem.toLocal8Bit().constData());
+        QStringList said;
+        for (const QByteArray &line : std::as_const(gHeld))
+            said << QString::fromLocal8Bit(line);
+        std::fputs(StartUpFailureText(said, message, problem).toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -187,6 +207,10 @@ std::optional<std::string> CommandLineAnswer(int argc, const char *const *argv)
 std::unique_ptr<QApplication> CreateApplication(int &argc, char **argv)
 {
     PrepareEnvironment();
+    // The application object takes Qt's own arguments (-display, -platform...)
+    // out of argv; a second one is given them again.
+    const std::vector<char *> arguments(argv, argv + argc + 1);
+    const int argumentCount = argc;
     auto app = ConnectedApplication(argc, argv);
     // The scale was made whole before the screen was known. Where the windows
     // would not fit at it, the application starts again at one that fits: the
@@ -203,6 +227,8 @@ std::unique_ptr<QApplication> CreateApplication(int &argc, char **argv)
                                       : 1.0;
             qputenv("QT_SCALE_FACTOR", QByteArray::number(fit / (ratio / global), 'g', 17));
             app.reset();
+            argc = argumentCount;
+            std::copy(arguments.begin(), arguments.end(), argv);
             app = ConnectedApplication(argc, argv);
         }
     }

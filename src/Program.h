@@ -31,6 +31,14 @@ int WholeScaleFactor(const QString &factor);
 //   ("", "", "wayland-9")    -> "cannot connect to the Wayland display wayland-9"
 QString DisplayProblem(const QString &platform, const QString &display, const QString &waylandDisplay);
 
+// What graph3d prints when Qt cannot start: the one line of DisplayProblem
+// when Qt said it could not reach the display, else Qt's own words (what it
+// said on the way, then the fatal message), so that a missing platform plugin
+// or library is not taken for a display problem. Each line begins "graph3d: ".
+//   (["qt.qpa.xcb: could not connect to display :199"], "This application failed...", "cannot open display :199")
+//     -> "graph3d: cannot open display :199\n"
+QString StartUpFailureText(const QStringList &said, const QString &fatal, const QString &displayProblem);
+
 // The largest whole scale, from factor down to 1, at which both windows at
 // their places fit in the screen's available area (given in device pixels).
 //   (2, 1920 x 1080) -> 1    (2, 3840 x 2160) -> 2    (2, 2400 x 2000) -> 2

@@ -49,6 +49,24 @@ private slots:
         QVERIFY2(out.contains("screen shows the raster\n"), qPrintable(out));
     }
 
+    // Started again at the scale that fits, the program keeps the display and
+    // platform given on its command line (here the only place they are named).
+    void scaleAgainKeepsTheCommandLine()
+    {
+        TXServer x("1920x1080");
+        if (x.Display.isEmpty())
+            SKIP_OR_FAIL_IN_CI("needs Xvfb, which did not start");
+        const auto [status, out] = RunChild(TChild::Scaled,
+                                            {{"DISPLAY", ""},
+                                             {"QT_QPA_PLATFORM", ""},
+                                             {"WAYLAND_DISPLAY", ""},
+                                             {"QT_SCALE_FACTOR", "2"}},
+                                            0, {"-platform", "xcb", "-display", x.Display});
+        QCOMPARE(status, 0);
+        QVERIFY2(out.contains("ratio 1\n"), qPrintable(out));
+        QVERIFY2(out.contains("screen shows the raster\n"), qPrintable(out));
+    }
+
     void fittingScaleRule_data()
     {
         QTest::addColumn<int>("factor");
@@ -130,6 +148,42 @@ private slots:
         QFETCH(QStringList, environment);
         QFETCH(QString, said);
         QCOMPARE(DisplayProblem(environment[0], environment[1], environment[2]), said);
+    }
+
+    // Qt's own words where the display is not the problem: a platform plugin
+    // that will not load, or one that does not exist.
+    void startUpFailureText_data()
+    {
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QString>("fatal");
+        QTest::addColumn<QString>("text");
+        const QString fatal = "This application failed to start because no Qt platform plugin could be "
+                              "initialized.\n\nAvailable platform plugins are: offscreen, xcb.";
+        QTest::newRow("X11 display out of reach")
+            << QStringList({"qt.qpa.xcb: could not connect to display :199"}) << fatal
+            << "graph3d: cannot open display :199\n";
+        QTest::newRow("Wayland display out of reach")
+            << QStringList({"Failed to create wl_display (No such file or directory)",
+                            "qt.qpa.plugin: Could not load the Qt platform plugin \"wayland\" in \"\" even though "
+                            "it was found."})
+            << fatal << "graph3d: cannot open display :199\n";
+        QTest::newRow("plugin that will not load")
+            << QStringList({"qt.qpa.plugin: Could not load the Qt platform plugin \"xcb\" in \"\" even though it "
+                            "was found."})
+            << fatal
+            << "graph3d: qt.qpa.plugin: Could not load the Qt platform plugin \"xcb\" in \"\" even though it was "
+               "found.\ngraph3d: This application failed to start because no Qt platform plugin could be "
+               "initialized.\ngraph3d: Available platform plugins are: offscreen, xcb.\n";
+        QTest::newRow("nothing said before") << QStringList() << "no plugin"
+                                             << "graph3d: no plugin\n";
+    }
+
+    void startUpFailureText()
+    {
+        QFETCH(QStringList, said);
+        QFETCH(QString, fatal);
+        QFETCH(QString, text);
+        QCOMPARE(StartUpFailureText(said, fatal, "cannot open display :199"), text);
     }
 
     // In a Wayland session that has Xwayland the program goes through X11,

@@ -1,6 +1,7 @@
 #include "WindowTest.h"
 
 #include <iostream>
+#include <vector>
 
 void TWindowTest::init()
 {
@@ -80,8 +81,13 @@ int ChildMain(int argc, char **argv, TChild mode)
 
 int WindowTestMain(int argc, char **argv, QObject &test)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
-        return ChildMain(1, argv, static_cast<TChild>(std::atoi(argv[2])));
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        // The child's own command line: the program, then what followed the mode.
+        std::vector<char *> arguments{argv[0]};
+        arguments.insert(arguments.end(), argv + 3, argv + argc + 1);
+        int count = argc - 2;
+        return ChildMain(count, arguments.data(), static_cast<TChild>(std::atoi(argv[2])));
+    }
     const auto app = CreateApplication(argc, argv);
     return QTest::qExec(&test, argc, argv);
 }

@@ -316,9 +316,10 @@ protected:
     }
 
     // Runs this test program as a child in the given mode, with these variables
-    // changed (an empty value removes one) and, if given, a smaller stack.
+    // changed (an empty value removes one), if given a smaller stack, and these
+    // arguments on its command line.
     static std::pair<int, QString> RunChild(TChild mode, const QList<QPair<QString, QString>> &env = {},
-                                            rlim_t stackBytes = 0)
+                                            rlim_t stackBytes = 0, const QStringList &arguments = {})
     {
         QProcess child;
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -335,7 +336,8 @@ protected:
                 const rlimit limit{stackBytes, stackBytes};
                 setrlimit(RLIMIT_STACK, &limit);
             });
-        child.start(QCoreApplication::applicationFilePath(), {"--child", QString::number(static_cast<int>(mode))});
+        child.start(QCoreApplication::applicationFilePath(),
+                    QStringList{"--child", QString::number(static_cast<int>(mode))} + arguments);
         if (!child.waitForFinished(60000)) {
             child.kill();
             return {-1, "timed out"};
