@@ -282,6 +282,62 @@ TEST_F(RenderTest, WritesThroughALink)
     EXPECT_EQ(ReadFile(Path("real.ppm")).substr(0, 2), "P6");
 }
 
+// A new file gets the permissions the umask leaves, an old one keeps its own,
+// and the umask is left as it was.
+TEST_F(RenderTest, PermissionsOfNewAndOldFiles)
+{
+    const mode_t before = ::umask(027);
+    ASSERT_EQ(Run({"-o", Path("new.ppm")}), 0) << err.str();
+    EXPECT_EQ(fs::status(Path("new.ppm")).permissions(), fs::perms(0640));
+    std::ofstream(Path("kept.ppm")) << "old";
+    fs::permissions(Path("kept.ppm"), fs::perms(0604));
+    ASSERT_EQ(Run({"-o", Path("kept.ppm")}), 0) << err.str();
+    EXPECT_EQ(fs::status(Path("kept.ppm")).permissions(), fs::perms(0604));
+    EXPECT_EQ(::umask(before), 027);
+}
+
+// A file that may be written in a folder where no file may be made is written
+// in place; one that may not be written is left alone, with the reason.
+TEST_F(RenderTest, AWritableFileInAFolderThatIsNot)
+{
+    const std::string folder = Path("locked");
+    fs::create_directories(folder);
+    std::ofstream(folder + "/open.ppm") << "old";
+    std::ofstream(folder + "/closed.ppm") << "old";
+    const bool root = ::geteuid() == 0;
+    // Root passes every permission: the writing is then done as nobody.
+    if (root) {
+        ASSERT_EQ(::chown((folder + "/open.ppm").c_str(), 65534, 65534), 0);
+        ::chmod(dir.c_str(), 0755);
+    }
+    fs::permissions(folder + "/open.ppm", fs::perms(0644));
+    fs::permissions(folder + "/closed.ppm", fs::perms(0444));
+    fs::permissions(folder, fs::perms(0555));
+    for (const char *name : {"open.ppm", "closed.ppm"}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(30);
+            if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(99);
+            const int status = Run({"-o", folder + "/" + name});
+            std::fputs(err.str().c_str(), stderr);
+            ::_exit(status);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << name;
+        if (std::string_view(name) == "open.ppm") {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(ReadFile(folder + "/open.ppm").substr(0, 2), "P6");
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 2);
+            EXPECT_EQ(ReadFile(folder + "/closed.ppm"), "old");
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << "no temporary left";
+    fs::permissions(folder, fs::perms(0755));
+}
+
 TEST_F(RenderTest, SvgOfTheSegmentsDrawn)
 {
     ASSERT_EQ(Run({"-o", Path("m.svg")}), 0) << err.str();

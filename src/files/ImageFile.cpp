@@ -14,6 +14,8 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <random>
+#include <streambuf>
 #include <vector>
 
 #include <fcntl.h>
@@ -142,15 +144,18 @@ public:
         std::vector<uint8_t> row(1 + rowBytes);
         if (deflateInit(&FStream, kPngLevel) != Z_OK)
             return false;
-        for (int y = 0; y < r.Height(); ++y) {
+        bool deflated = true;
+        for (int y = 0; y < r.Height() && deflated; ++y) {
             if (palette)
                 PackRow(r.ScanLine(y), W, *palette, depth, row.data() + 1);
             else
                 RowToRgb(r.ScanLine(y), W, row.data() + 1);
-            Deflate(row.data(), row.size(), Z_NO_FLUSH);
+            deflated = Deflate(row.data(), row.size(), Z_NO_FLUSH);
         }
-        Deflate(nullptr, 0, Z_FINISH);
+        deflated = deflated && Deflate(nullptr, 0, Z_FINISH);
         deflateEnd(&FStream);
+        if (!deflated)
+            return false;
         FlushIdat();
         Chunk("IEND", nullptr, 0);
         return FOut.Ok();
@@ -185,18 +190,25 @@ private:
             *out = static_cast<uint8_t>(acc << (8 - bits));
     }
 
-    void Deflate(const uint8_t *data, std::size_t size, int flush)
+    // False where zlib fails (a broken stream, or no progress with room to
+    // write), which makes the whole file fail rather than come out cut short.
+    bool Deflate(const uint8_t *data, std::size_t size, int flush)
     {
         FStream.next_in = const_cast<Bytef *>(data);
         FStream.avail_in = static_cast<uInt>(size);
+        int result = Z_OK;
         do {
             FStream.next_out = FBuffer.data() + FUsed;
             FStream.avail_out = static_cast<uInt>(FBuffer.size() - FUsed);
-            deflate(&FStream, flush);
+            result = deflate(&FStream, flush);
+            const bool moved = FStream.avail_out < FBuffer.size() - FUsed;
+            if (result == Z_STREAM_ERROR || (result == Z_BUF_ERROR && !moved))
+                return false;
             FUsed = FBuffer.size() - FStream.avail_out;
             if (FUsed == FBuffer.size())
                 FlushIdat();
-        } while (FStream.avail_in > 0 || (flush == Z_FINISH && FStream.avail_out == 0));
+        } while (FStream.avail_in > 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+        return true;
     }
 
     void FlushIdat()
@@ -346,7 +358,8 @@ std::string Reason(const std::string &path, int error)
     return "cannot write " + path + (error ? std::string(": ") + std::strerror(error) : std::string());
 }
 
-// Writes straight into path: for what cannot be replaced, a device or a pipe.
+// Writes straight into path: for what cannot be replaced, a device or a pipe,
+// and for a file in a folder where no new file can be made.
 bool WriteDirectly(const std::string &path, const std::function<bool(std::ostream &)> &write, std::string &error)
 {
     errno = 0;
@@ -356,6 +369,69 @@ bool WriteDirectly(const std::string &path, const std::function<bool(std::ostrea
         return false;
     }
     return true;
+}
+
+// A stream's bytes into a file descriptor through a buffer of its own; the
+// first failing write's errno is kept.
+class TDescriptorBuffer : public std::streambuf {
+public:
+    explicit TDescriptorBuffer(int fd) : FFd(fd) { setp(FBuffer.data(), FBuffer.data() + FBuffer.size()); }
+    int Error() const { return FError; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!Drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+private:
+    bool Drain()
+    {
+        const char *p = pbase();
+        while (FError == 0 && p < pptr()) {
+            const ssize_t n = ::write(FFd, p, static_cast<std::size_t>(pptr() - p));
+            if (n > 0)
+                p += n;
+            else if (n < 0 && errno != EINTR)
+                FError = errno;
+            else if (n == 0)
+                FError = EIO;
+        }
+        setp(FBuffer.data(), FBuffer.data() + FBuffer.size());
+        return FError == 0;
+    }
+
+    int FFd;
+    int FError = 0;
+    std::array<char, 1 << 16> FBuffer{};
+};
+
+// A new file beside target, named .NAME.XXXXXX with XXXXXX chosen at random,
+// made with mode 0666 less the process's umask (the kernel applies it, so the
+// umask is neither read nor changed). -1 with errno set where none can be made.
+int NewTemporary(const std::string &target, std::string &temporary)
+{
+    const auto slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + "." + name + ".";
+        for (int k = 0; k < 6; ++k)
+            temporary += kLetters[device() % (sizeof kLetters - 1)];
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -374,38 +450,33 @@ bool WriteFileWhole(const std::string &path, const std::function<bool(std::ostre
             std::free(resolved);
         }
     }
-    const auto slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = NewTemporary(target, temporary);
     if (fd < 0) {
-        error = Reason(path, errno);
+        const int why = errno;
+        // A folder where no file can be made, but the file itself may be
+        // written: written in place, as editors do (its old content is then
+        // lost if the writing fails half-way).
+        if (exists && (why == EACCES || why == EPERM || why == EROFS) && ::access(path.c_str(), W_OK) == 0)
+            return WriteDirectly(path, write, error);
+        error = Reason(path, why);
         return false;
     }
-    // The new file gets the old one's permissions, or those a new file gets.
-    mode_t mode = existing.st_mode & 07777;
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    int failure = ::fchmod(fd, mode) == 0 ? 0 : errno;
-    ::close(fd);
-    if (!failure) {
-        errno = 0;
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        const bool written = file && write(file) && (file.close(), !file.fail());
-        failure = written ? 0 : (errno ? errno : EIO);
-    }
-    if (!failure) {
-        // On the disk before it takes the old file's place.
-        const int sync = ::open(temporary.c_str(), O_RDONLY);
-        if (sync < 0 || ::fsync(sync) != 0)
-            failure = errno;
-        if (sync >= 0)
-            ::close(sync);
-    }
+    // The new file gets the old one's permissions. A file system without Unix
+    // permissions refuses to change them: the file is still written.
+    if (exists)
+        (void)::fchmod(fd, existing.st_mode & 07777);
+    // One descriptor from creation to rename. No fsync: the rename makes the
+    // file appear whole or not at all to every reader, which is the promise;
+    // surviving a crash of the whole machine is not (install and cp do not
+    // sync either), and syncing was most of a render's time on the way out.
+    TDescriptorBuffer buffer(fd);
+    std::ostream file(&buffer);
+    errno = 0;
+    const bool written = write(file) && file.flush();
+    int failure = written ? 0 : (buffer.Error() ? buffer.Error() : errno ? errno : EIO);
+    if (::close(fd) != 0 && !failure)
+        failure = errno;
     if (!failure && ::rename(temporary.c_str(), target.c_str()) != 0)
         failure = errno;
     if (failure) {
