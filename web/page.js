@@ -47,7 +47,12 @@
   // A pasted or dropped text goes in up to its first line break.
   function insertPasted(field, text) {
     const kept = withText(text, (address, length) => handed(_PagePasted(address, length)));
-    field.setRangeText(kept, field.selectionStart, field.selectionEnd, 'end');
+    // As typing inserts, so that Undo takes it back; where the browser will
+    // not, straight into the text.
+    field.focus();
+    if (!document.execCommand('insertText', false, kept)) {
+      field.setRangeText(kept, field.selectionStart, field.selectionEnd, 'end');
+    }
     showHint(field);
   }
   function pasted(event) {
@@ -172,6 +177,10 @@
     return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
   }
   async function copyPicture() {
+    if (typeof ClipboardItem === 'undefined' || !navigator.clipboard || !navigator.clipboard.write) {
+      showBox('This browser cannot put a picture on the clipboard. Save Picture\u2026 (Ctrl+S) saves it as a file.');
+      return;
+    }
     try {
       await navigator.clipboard.write([new ClipboardItem({ 'image/png': pictureBlob() })]);
     } catch (error) {
@@ -179,14 +188,19 @@
     }
   }
   async function savePicture() {
-    const blob = await pictureBlob();
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = 'graph3d.png';
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    try {
+      const blob = await pictureBlob();
+      if (!blob) throw new Error('the browser made no PNG of the picture');
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = 'graph3d.png';
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    } catch (error) {
+      showBox('Cannot save the picture: ' + (error && error.message ? error.message : error));
+    }
   }
 
   // ---- The view's menu.

@@ -267,6 +267,8 @@ def check_interaction(browser, render, checks):
       return [field.value, field.className];
     })()""")
     checks.expect(pasted == ["4.5", ""], f"a paste keeps the text before its line break, untinted ({pasted})")
+    undone = browser.evaluate("(() => { document.execCommand('undo'); return document.getElementById('EditX2').value; })()")
+    checks.expect(undone == "1" * 200 + "x" * 50, f"Undo takes a paste back ({undone[:12]!r}...)")
 
     press_start(browser, DEFAULT)
     rect = browser.evaluate("(() => { const r = document.getElementById('Image').getBoundingClientRect();"
@@ -316,6 +318,19 @@ def check_interaction(browser, render, checks):
     data = browser.evaluate(f"window.copiedPicture.then((buffer) => {BASE64}(new Uint8Array(buffer)))")
     width, height, rgb = read_png(base64.b64decode(data))
     checks.expect(shown and rgb == expected, "the menu's Copy Picture puts the raster's pixels on the clipboard")
+    # A browser without ClipboardItem (Firefox before 127) says so in the box.
+    said = browser.evaluate("""(async () => {
+      const kept = window.ClipboardItem;
+      delete window.ClipboardItem;
+      document.getElementById('CopyPicture').click();
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      window.ClipboardItem = kept;
+      const text = document.getElementById('box-text').textContent;
+      document.getElementById('box-ok').click();
+      return text;
+    })()""")
+    checks.expect(said.startswith("This browser cannot put a picture on the clipboard."),
+                  f"without ClipboardItem, Copy Picture says why in the box ({said!r})")
 
 
 def check_crisp(browser, url, render, checks, artefacts):
