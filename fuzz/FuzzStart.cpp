@@ -2,6 +2,7 @@
 // touches memory outside the raster or Points, never hangs, and ends with a
 // picture or one of the three failures. The grid run must also agree with the
 // plain run, pixel for pixel.
+#include "FuzzInput.h"
 #include "Start.h"
 
 #include <array>
@@ -42,14 +43,7 @@ TOutcome Start(const TEntryTexts &texts, TDrawing3D &d, TRunFunction run)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    TEntryTexts texts;
-    std::size_t field = 0;
-    for (std::size_t i = 0; i < size && field < kEntryCount; ++i) {
-        if (data[i] == '\n')
-            ++field;
-        else
-            texts[field] += static_cast<char>(data[i]);
-    }
+    const TEntryTexts texts = TextsFromLines(data, size);
     const auto gridRun = std::make_unique<TDrawing3D>();
     const auto plainRun = std::make_unique<TDrawing3D>();
     TDrawing3D &grid = *gridRun;
