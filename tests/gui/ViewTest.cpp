@@ -166,14 +166,14 @@ private slots:
     {
         ClickStart();
         QSignalSpy curves(Control_Panel, &TControl_Panel::CurveShown);
-        const auto before = ProjectionOf(Control_Panel->EntryTexts());
-        QVERIFY(before);
         Drag({{100, 100}, {130, 110}, {160, 80}});
         const TEntryTexts texts = Control_Panel->EntryTexts();
-        const auto want = ProjectionTexts(Turned(*before, DragAngle(60), DragAngle(-20)));
+        // 60 pixels across, 20 up: 18 degrees about z, -6 about x, worked out
+        // in exact arithmetic by tools/reference/turn_texts.py.
+        const std::array<std::string, 6> want = {"-0.2616169154026", "-0.570633909778",  "1.130241029356",
+                                                 "0.0798660369005",  "0.1187931190564", "1.013902538296"};
         for (int i = 0; i < 6; ++i)
             QCOMPARE(texts[i], want[i]);
-        QVERIFY(texts[0] != "-0.6");
         QVERIFY(curves.count() >= 202);
         QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(texts)->Bitmap));
         QCOMPARE(Edit("EditI1")->cursorPosition(), 0);
@@ -207,13 +207,13 @@ private slots:
     // The arrow keys turn by 5 degrees a press.
     void arrowKeysTurnInSteps()
     {
-        const auto before = ProjectionOf(Control_Panel->EntryTexts());
         Draw3D->setFocus();
         QTest::keyClick(Draw3D, Qt::Key_Right);
         QTest::keyClick(Draw3D, Qt::Key_Up);
-        const auto once = Turned(*before, StepAngle(1), StepAngle(0));
-        const auto want = ProjectionTexts(Turned(*ProjectionOf(TextsWith(ProjectionTexts(once))), StepAngle(0),
-                                                 StepAngle(-1)));
+        // 5 degrees about z, then from the texts that gave, -5 about x
+        // (tools/reference/turn_texts.py).
+        const std::array<std::string, 6> want = {"-0.5105610761075", "-0.597716818856",   "1.044498329806",
+                                                 "-0.0350612894476", "0.0913817629298", "1.000752372189"};
         const TEntryTexts texts = Control_Panel->EntryTexts();
         for (int i = 0; i < 6; ++i)
             QCOMPARE(texts[i], want[i]);

@@ -275,14 +275,6 @@ protected:
             QTest::mouseRelease(image, Qt::LeftButton, {}, points.last());
     }
 
-    // The entry texts with these six projection texts.
-    static TEntryTexts TextsWith(const std::array<std::string, 6> &projection)
-    {
-        TEntryTexts texts = Control_Panel->EntryTexts();
-        std::copy(projection.begin(), projection.end(), texts.begin());
-        return texts;
-    }
-
     // Draws the default picture, hides the view if asked, types the edits and
     // presses Start again; returns what the error boxes showed, and the first
     // picture's hash.
