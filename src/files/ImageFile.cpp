@@ -424,7 +424,10 @@ int NewTemporary(const std::string &target, std::string &temporary)
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device device;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + "." + name + ".";
+        temporary = folder;
+        temporary += '.';
+        temporary += name;
+        temporary += '.';
         for (int k = 0; k < 6; ++k)
             temporary += kLetters[device() % (sizeof kLetters - 1)];
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
