@@ -173,8 +173,10 @@ def serve(folder):
 class Checks:
     def __init__(self):
         self.failures = []
+        self.engine = ""  # named before each check where it is not Chromium
 
     def expect(self, ok, what):
+        what = self.engine + what
         print(("ok    " if ok else "FAIL  ") + what)
         if not ok:
             self.failures.append(what)
@@ -413,11 +415,28 @@ def bench(browser, url, runs=30):
           f"(least {min(opened):.0f}, most {max(opened):.0f})")
 
 
+def check_webkit(url, render, checks):
+    """The checks that go through the page's own script, in WebKitGTK."""
+    browser = WebKitBrowser()
+    try:
+        browser.open(url)
+        checks.engine = "WebKitGTK: "
+        check_starts(browser, render, checks)
+        check_supersede(browser, render, checks)
+    finally:
+        checks.engine = ""
+        browser.close()
+
+
 def main():
     args = sys.argv[1:]
     benchmark = args[:1] in (["--bench"], ["--bench-webkit"])
     webkit = args[:1] == ["--bench-webkit"]
     if benchmark:
+        args = args[1:]
+    # --webkit: the Starts also in WebKitGTK's MiniBrowser (on the X display in DISPLAY).
+    also_webkit = args[:1] == ["--webkit"]
+    if also_webkit:
         args = args[1:]
     page, render, artefacts = args
     os.makedirs(artefacts, exist_ok=True)
@@ -434,6 +453,9 @@ def main():
         check_supersede(browser, render, checks)
         check_interaction(browser, render, checks)
         check_crisp(browser, url, render, checks, artefacts)
+        browser.close()
+        if also_webkit:
+            check_webkit(url, render, checks)
     finally:
         browser.close()
         server.shutdown()

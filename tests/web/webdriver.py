@@ -50,10 +50,13 @@ class WebKitBrowser(Driven):
         return value
 
     def evaluate(self, expression):
-        script = ("const done = arguments[arguments.length - 1];"
-                  f"Promise.resolve().then(() => ({expression}))"
+        # As the DevTools protocol evaluates: a global script, statements and
+        # all, whose last value (awaited) is the result.
+        script = ("const code = arguments[0], done = arguments[arguments.length - 1];"
+                  "Promise.resolve().then(() => (0, eval)(code))"
                   ".then(v => done({ok: v === undefined ? null : v}), e => done({error: String(e)}));")
-        result = self.request("POST", f"/session/{self.session}/execute/async", {"script": script, "args": []})
+        result = self.request("POST", f"/session/{self.session}/execute/async",
+                              {"script": script, "args": [expression]})
         if "error" in result:
             raise RuntimeError(result["error"])
         return result["ok"]
