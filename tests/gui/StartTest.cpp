@@ -188,8 +188,11 @@ private slots:
         if (managed) {
             QTRY_VERIFY(Draw3D->windowHandle()->isExposed());
             QTRY_COMPARE(ScreenDiffersFromRaster(), QString());
-            QTest::qWait(200);
-            QCOMPARE(QApplication::activeWindow(), Control_Panel);
+            // How the view asks not to be activated: a user time of 0, which
+            // tells the window manager no user action brought it up.
+            QCOMPARE(XProperty(Draw3D, "_NET_WM_USER_TIME"), QString("_NET_WM_USER_TIME = 0\n"));
+            // And it is not: the keyboard stays with the panel for the next half second.
+            QVERIFY(!QTest::qWaitFor([] { return QApplication::activeWindow() != Control_Panel; }, 500));
         }
         QCOMPARE(Control_Panel->focusWidget(), Button("Start_Button"));
     }
