@@ -2,6 +2,8 @@
 // raster, scrolling, the menu, Copy and Save, turning by hand.
 #include "WindowTest.h"
 
+#include <QFileDialog>
+
 class ViewTest : public TWindowTest {
     Q_OBJECT
 
@@ -147,6 +149,64 @@ private slots:
         const QByteArray bytes = a.readAll();
         QVERIFY(bytes.size() > 1000);
         QVERIFY(bytes == b.readAll());
+    }
+
+    // Save Picture... through its dialog: a name without an extension gets the
+    // chosen type's; a folder that is not there gets the problem box.
+    void saveDialogAddsTheExtensionAndSaysWhy_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("PPM by its filter") << "PPM image (*.ppm)" << "picture" << "picture.ppm" << "";
+        QTest::newRow("SVG by its filter") << "SVG drawing (*.svg)" << "drawing" << "drawing.svg" << "";
+        QTest::newRow("an extension of its own") << "PNG image (*.png)" << "kept.bmp" << "kept.bmp" << "";
+        QTest::newRow("no such folder") << "PNG image (*.png)" << "gone/picture" << ""
+                                        << "cannot write %1/gone/picture.png: No such file or directory";
+    }
+
+    void saveDialogAddsTheExtensionAndSaysWhy()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QFETCH(QString, said);
+        ClickStart();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        TBoxRecorder boxes;
+        bool answered = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = Draw3D->findChild<QFileDialog *>("SaveDialog");
+            if (!dialog)
+                return;
+            dialog->setDirectory(folder.path());
+            dialog->selectNameFilter(filter);
+            emit dialog->filterSelected(filter); // as a user's choice does
+            dialog->selectFile(folder.filePath(name));
+            answered = true;
+            static_cast<QDialog *>(dialog)->accept(); // QFileDialog makes it protected
+        });
+        Draw3D->SaveAction->trigger();
+        QVERIFY(answered);
+        if (said.isEmpty()) {
+            QCOMPARE(boxes.Seen.count, 0);
+            const QString path = folder.filePath(written);
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            // Each format's first bytes.
+            const QByteArray magic = written.endsWith(".ppm")   ? "P6\n"
+                                     : written.endsWith(".svg") ? "<?xml"
+                                     : written.endsWith(".bmp") ? "BM"
+                                                                : "\x89PNG";
+            QCOMPARE(file.read(magic.size()), magic);
+        } else {
+            QCOMPARE(boxes.Seen.count, 1);
+            QCOMPARE(boxes.Seen.text, said.arg(QDir(folder.path()).canonicalPath()));
+            QCOMPARE(boxes.Seen.icon, QMessageBox::Warning);
+        }
     }
 
     // A save that fails says why in a box, and the program goes on.
