@@ -1,7 +1,7 @@
 #pragma once
-// What web/PageEntry.cpp takes from emscripten's header, declared for linting
-// it with the host's compiler (scripts/lint): the real header needs
-// emscripten's own system headers and generated files.
+// What web/PageEntry.cpp takes from emscripten's header, declared for building
+// it with the host's compiler (scripts/lint, the fuzz target FuzzPage): the
+// real header needs emscripten's own system headers and generated files.
 #define EMSCRIPTEN_KEEPALIVE __attribute__((used))
 extern "C" double emscripten_get_now(void);
 extern "C" void emscripten_sleep(unsigned int milliseconds);

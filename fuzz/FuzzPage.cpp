@@ -1,0 +1,89 @@
+// The page's entry layer with any bytes: texts of any length and encoding set
+// into the fields, read for the hint, the tooltip and a paste, turned by any
+// drag or step, and now and then a Start. Nothing crashes, and every text
+// handed back has the length the layer says. Built with the host's compiler
+// (web/host/emscripten.h); what the page's script does is stood in for here.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+int PageHandedLength();
+void PageSetText(int i, const char *text, int length);
+const char *PageStart();
+void PageSetFrameInterval(double milliseconds);
+const char *PageHint(const char *text, int length);
+const char *PageShownText(const char *text, int length);
+const char *PagePasted(const char *text, int length);
+const char *PageFieldName(int i);
+int PageTurnFrom();
+const char *PageTurnBy(int across, int down);
+const char *PageStep(int across, int down);
+
+// The page's script, stood in for.
+void PagePaintRectangle(const uint8_t *, int, int, int, int) {}
+void PageShowView() {}
+int PageRunGoesOn() { return 1; }
+double emscripten_get_now() { return 0; }
+void emscripten_sleep(unsigned int) {}
+}
+
+namespace {
+
+// A handed-back text is readable for the length the layer gives.
+void Check(const char *text)
+{
+    const int length = PageHandedLength();
+    if (!text || length < 0)
+        std::abort();
+    volatile unsigned sum = 0;
+    for (int k = 0; k < length; ++k)
+        sum = sum + static_cast<unsigned char>(text[k]);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    PageSetFrameInterval(1e9); // no pause: the stand-in sleeps not at all
+    std::size_t at = 0;
+    while (at + 3 <= size) {
+        const uint8_t op = data[at], a = data[at + 1], b = data[at + 2];
+        at += 3;
+        const std::size_t length = std::min<std::size_t>(b, size - at);
+        const char *text = reinterpret_cast<const char *>(data + at);
+        switch (op % 8) {
+        case 0:
+            PageSetText(a % 16 - 1, text, static_cast<int>(length)); // -1 and 14, 15 are no field
+            at += length;
+            break;
+        case 1:
+            Check(PageHint(text, static_cast<int>(length)));
+            at += length;
+            break;
+        case 2:
+            Check(PageShownText(text, static_cast<int>(length)));
+            at += length;
+            break;
+        case 3:
+            Check(PagePasted(text, static_cast<int>(length)));
+            at += length;
+            break;
+        case 4:
+            if (PageTurnFrom())
+                Check(PageTurnBy(static_cast<int8_t>(a) * 37, static_cast<int8_t>(b) * 11));
+            break;
+        case 5:
+            Check(PageStep(static_cast<int8_t>(a), static_cast<int8_t>(b)));
+            break;
+        case 6:
+            Check(PageFieldName(a % 16 - 1));
+            break;
+        default:
+            if (a % 4 == 0) // a whole Start now and then: the texts as they stand
+                Check(PageStart());
+        }
+    }
+    return 0;
+}
