@@ -59,17 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             at += length;
             break;
         case 1:
-            Check(PageHint(text, static_cast<int>(length)));
-            at += length;
-            break;
         case 2:
-            Check(PageShownText(text, static_cast<int>(length)));
+        case 3: { // what the page asks of a field's text
+            using TReading = const char *(*)(const char *, int);
+            static constexpr TReading kReadings[] = {PageHint, PageShownText, PagePasted};
+            Check(kReadings[op % 8 - 1](text, static_cast<int>(length)));
             at += length;
             break;
-        case 3:
-            Check(PagePasted(text, static_cast<int>(length)));
-            at += length;
-            break;
+        }
         case 4:
             if (PageTurnFrom())
                 Check(PageTurnBy(static_cast<int8_t>(a) * 37, static_cast<int8_t>(b) * 11));
