@@ -300,6 +300,9 @@ TEST_F(RenderTest, PermissionsOfNewAndOldFiles)
 // in place; one that may not be written is left alone, with the reason.
 TEST_F(RenderTest, AWritableFileInAFolderThatIsNot)
 {
+#if GRAPH3D_EMULATED
+    GTEST_SKIP() << "a forked child that changes its user hangs under the emulator";
+#endif
     const std::string folder = Path("locked");
     fs::create_directories(folder);
     std::ofstream(folder + "/open.ppm") << "old";
