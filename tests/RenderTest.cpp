@@ -301,7 +301,7 @@ TEST_F(RenderTest, PermissionsOfNewAndOldFiles)
 TEST_F(RenderTest, AWritableFileInAFolderThatIsNot)
 {
 #if GRAPH3D_EMULATED
-    GTEST_SKIP() << "a forked child that changes its user hangs under the emulator";
+    GTEST_SKIP() << "its forked child, which changes its user, hangs under the emulator";
 #endif
     const std::string folder = Path("locked");
     fs::create_directories(folder);
