@@ -86,7 +86,7 @@ class Driven:
     def wait_for(self, expression, timeout=30):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.evaluate(expression):
+            if self.evaluate(expression, reading=True):
                 return
             time.sleep(0.01)
         raise TimeoutError(f"still false after {timeout} s: {expression}")
@@ -147,7 +147,9 @@ class Browser(Driven):
                 return message["result"]
             self.events.append(message)
 
-    def evaluate(self, expression):
+    def evaluate(self, expression, reading=False):
+        # reading: the script only reads (Chromium answers every script whole,
+        # so that makes no difference here).
         result = self.command("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True)
         if "exceptionDetails" in result:
             details = result["exceptionDetails"]

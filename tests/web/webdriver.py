@@ -49,9 +49,23 @@ class WebKitBrowser(Driven):
             raise RuntimeError(f"{method} {path}: {value['error']}: {value.get('message')}")
         return value
 
-    def evaluate(self, expression):
+    def evaluate(self, expression, reading=False):
         # As the DevTools protocol evaluates: a global script, statements and
         # all, whose last value (awaited) is the result.
+        #
+        # Now and then, with the page busy drawing, WebKitWebDriver answers
+        # "Could not parse script result" for a script whose value was a plain
+        # boolean. A script that only reads (reading=True) is asked again; one
+        # that acts is not, so nothing is ever done twice.
+        for attempt in range(3):
+            try:
+                return self._evaluate_once(expression)
+            except RuntimeError as error:
+                if not reading or attempt == 2 or "Could not parse script result" not in str(error):
+                    raise
+                time.sleep(0.05)
+
+    def _evaluate_once(self, expression):
         script = ("const code = arguments[0], done = arguments[arguments.length - 1];"
                   "Promise.resolve().then(() => (0, eval)(code))"
                   ".then(v => done({ok: v === undefined ? null : v}), e => done({error: String(e)}));")
