@@ -86,6 +86,7 @@ void TControl_Panel::SetDrawCaption()
     connect(Draw3D, &TDraw3D::TurnMoved, this, &TControl_Panel::MoveTurn);
     connect(Draw3D, &TDraw3D::TurnCancelled, this, &TControl_Panel::CancelTurn);
     connect(Draw3D, &TDraw3D::TurnStepped, this, &TControl_Panel::StepTurn);
+    connect(Draw3D, &TDraw3D::TurnEnded, this, &TControl_Panel::EndTurn);
 }
 
 void TControl_Panel::SetProjectionTexts(const std::array<std::string, 6> &texts)
@@ -106,12 +107,14 @@ void TControl_Panel::StartTurn()
 
 void TControl_Panel::MoveTurn(int across, int down)
 {
-    // Each position is taken from where the drag began, and drawn as a Start
-    // draws it; a newer one supersedes a drawing in progress.
+    // Each position is taken from where the drag began and drawn whole, in the
+    // same handler that set its texts: whenever the view repaints, the fields
+    // and the picture agree.
     if (!FTurnFrom)
         return;
     SetProjectionTexts(ProjectionTexts(Turned(*FTurnFrom, DragAngle(across), DragAngle(down))));
-    Plocha();
+    FRuns.Ask(TRunKind::Turn);
+    FRuns.Drive(*this);
 }
 
 void TControl_Panel::CancelTurn()
@@ -120,7 +123,9 @@ void TControl_Panel::CancelTurn()
         return;
     SetProjectionTexts(FTurnTexts);
     FTurnFrom.reset();
-    Plocha();
+    FRuns.Ask(TRunKind::Turn);
+    FRuns.EndTurn();
+    FRuns.Drive(*this);
 }
 
 void TControl_Panel::StepTurn(int across, int down)
@@ -129,7 +134,15 @@ void TControl_Panel::StepTurn(int across, int down)
     if (!from)
         return;
     SetProjectionTexts(ProjectionTexts(Turned(*from, StepAngle(across), StepAngle(down))));
-    Plocha();
+    FRuns.Ask(TRunKind::Turn);
+    FRuns.Drive(*this);
+}
+
+void TControl_Panel::EndTurn()
+{
+    FTurnFrom.reset();
+    FRuns.EndTurn();
+    FRuns.Drive(*this);
 }
 
 void TControl_Panel::ShowAgain()
@@ -197,38 +210,42 @@ bool TControl_Panel::AfterCurve()
     Draw3D->RepaintImage();
     emit CurveShown();
     QCoreApplication::processEvents();
-    return !FStartPending && !Draw3D->Closing;
+    return FRuns.GoesOn() && !Draw3D->Closing;
 }
 
 void TControl_Panel::Plocha()
 {
-    // Pressed during a run (its click came in the run's event dispatch): the
-    // run ends at its next curve, and the loop below starts the new one once the
-    // old one has returned. Starts never nest, however many are queued.
-    if (FRunning) {
-        FStartPending = true;
-        return;
-    }
-    FRunning = true;
-    do {
-        FStartPending = false;
-        StartOnce();
-    } while (FStartPending && !Draw3D->Closing);
-    FRunning = false;
+    // Pressed during a run (its click came in the run's event dispatch), the
+    // Start waits: the run ends at its next curve, and the Drive in progress
+    // starts the new one once the old one has returned. Starts never nest.
+    FRuns.Ask(TRunKind::Start);
+    FRuns.Drive(*this);
 }
 
-void TControl_Panel::StartOnce()
+TStartOutcome TControl_Panel::Draw(TRunKind kind)
 {
+    if (Draw3D->Closing)
+        return {};
     TRunHooks hooks;
     hooks.ShowView = [] { Draw3D->BringUp(); };
-    hooks.CurveDone = [this] { return AfterCurve(); };
+    if (kind == TRunKind::Start)
+        hooks.CurveDone = [this] { return AfterCurve(); };
     const TStartOutcome outcome = PerformStart(EntryTexts(), *Draw3D, Bounds, hooks);
-    // The screen shows the raster as it stands (white, or the curves drawn up
-    // to a failure) by the time an error box comes up.
-    if (!Draw3D->Changed.Empty())
-        Draw3D->RepaintImage();
-    if (outcome.Error)
-        ShowErrorBox(*outcome.Error, BoxOwner());
+    // A Start's last curves, or a whole turn position, go on screen: at once
+    // for a Start (its error box, if any, comes over the raster as it stands);
+    // a turn position at the next repaint, which shows only the newest.
+    if (kind == TRunKind::Start) {
+        if (!Draw3D->Changed.Empty())
+            Draw3D->RepaintImage();
+    } else {
+        Draw3D->UpdateImage();
+    }
+    return outcome;
+}
+
+void TControl_Panel::Tell(const std::string &error)
+{
+    ShowErrorBox(error, BoxOwner());
 }
 
 QWidget *TControl_Panel::BoxOwner()

@@ -1,6 +1,7 @@
 #pragma once
 // The control panel: the fourteen entries, Start and Exit.
 
+#include "Runs.h"
 #include "Start.h"
 #include "Turn.h"
 #include "ui_ControlPanel.h"
@@ -15,7 +16,7 @@
 class QLineEdit;
 class TDraw3D;
 
-class TControl_Panel : public QWidget {
+class TControl_Panel : public QWidget, private TRunner {
     Q_OBJECT
 public:
     // Builds the panel from its form and, inside that, the view window
@@ -43,7 +44,8 @@ protected:
 
 private:
     void SetDrawCaption();
-    void StartOnce();
+    TStartOutcome Draw(TRunKind kind) override;
+    void Tell(const std::string &error) override;
     bool AfterCurve();
     void FitOuterSize();
     void FitLabelFont();
@@ -52,16 +54,15 @@ private:
     void MoveTurn(int across, int down);
     void CancelTurn();
     void StepTurn(int across, int down);
+    void EndTurn();
     void ShowAgain();
 
     Ui::TControl_Panel FUi;
     // The fourteen fields in reading order.
     std::array<QLineEdit *, kEntryCount> FEdits{};
     std::unique_ptr<TDraw3D> FView;
-    // A run is in progress; a Start pressed during it only sets FStartPending,
-    // which ends that run at its next curve and starts the next one after it.
-    bool FRunning = false;
-    bool FStartPending = false;
+    // Which drawing comes next: Starts and turn positions, newest first.
+    TRunQueue FRuns;
     // The form's size is the window's outer size, frame included. The frame is
     // known only once the window manager has put one around the window, and may
     // change later: the client area follows each frame seen.

@@ -78,16 +78,26 @@ void TDraw3D::SetImageSize(int W, int H)
     Changed.AddAll(W, H);
 }
 
-void TDraw3D::RepaintImage()
+QRegion TDraw3D::TakeChangedRegion()
 {
     // The rest of the image already shows what the raster holds.
-    if (!Changed.Empty()) {
-        QRegion region;
-        Changed.ForEach(Bitmap.Height(), [&](int x, int y, int w, int h) { region += QRect(x, y, w, h); });
-        Image->repaint(region);
-    }
+    QRegion region;
+    Changed.ForEach(Bitmap.Height(), [&](int x, int y, int w, int h) { region += QRect(x, y, w, h); });
     Changed.Clear();
+    return region;
+}
+
+void TDraw3D::RepaintImage()
+{
+    if (!Changed.Empty())
+        Image->repaint(TakeChangedRegion());
     emit ImageRepainted();
+}
+
+void TDraw3D::UpdateImage()
+{
+    if (!Changed.Empty())
+        Image->update(TakeChangedRegion());
 }
 
 void TDraw3D::BringUp()
@@ -210,6 +220,23 @@ void TDraw3D::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void TDraw3D::keyReleaseEvent(QKeyEvent *event)
+{
+    // A held key repeats its press and release; only the last release ends the turn.
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!event->isAutoRepeat())
+            emit TurnEnded();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
 bool TDraw3D::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != Image)
@@ -242,7 +269,10 @@ bool TDraw3D::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && FDragging) {
+            const bool moved = FDragMoved;
             FDragging = FDragMoved = false;
+            if (moved)
+                emit TurnEnded();
             return true;
         }
         break;

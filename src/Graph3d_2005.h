@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAction;
+class QRegion;
 class QFrame;
 class QScrollArea;
 class TImage;
@@ -29,6 +30,9 @@ public:
     // Puts the raster's current content on screen at once (a synchronous repaint
     // of the image alone).
     void RepaintImage();
+    // Asks for the raster's changes to go on screen at the next repaint, which
+    // shows whatever the raster holds by then: drawings between are never seen.
+    void UpdateImage();
 
     // Shows the window for a Start: restored if minimised and raised, without
     // taking the keyboard focus from the window that has it.
@@ -67,17 +71,22 @@ signals:
     void TurnCancelled();
     // An arrow key: one step across or down (-1 or 1).
     void TurnStepped(int across, int down);
+    // A drag that moved was released, or an arrow key let go.
+    void TurnEnded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CopyPicture();
     void SavePictureAs();
     void ShowMenu(const QPoint &globalPos);
+    // The changed bands as a region, the record of them cleared.
+    QRegion TakeChangedRegion();
 
     Ui::TDraw3D FUi;
     // The segments drawn since the raster was last cleared, for SVG.
