@@ -226,10 +226,13 @@ TStartOutcome TControl_Panel::Draw(TRunKind kind)
 {
     if (Draw3D->Closing)
         return {};
+    // A turn happens in the view, which the user sees already: only a Start
+    // brings it up.
     TRunHooks hooks;
-    hooks.ShowView = [] { Draw3D->BringUp(); };
-    if (kind == TRunKind::Start)
+    if (kind == TRunKind::Start) {
+        hooks.ShowView = [] { Draw3D->BringUp(); };
         hooks.CurveDone = [this] { return AfterCurve(); };
+    }
     const TStartOutcome outcome = PerformStart(EntryTexts(), *Draw3D, Bounds, hooks);
     // A Start's last curves, or a whole turn position, go on screen: at once
     // for a Start (its error box, if any, comes over the raster as it stands);

@@ -4,6 +4,35 @@
 
 #include <QFileDialog>
 
+// Watches every repaint of the view's image: whether the raster it puts on
+// screen is then the whole picture a Start draws from the texts the fields hold.
+class TRepaintWatch : public QObject {
+public:
+    TRepaintWatch() { Draw3D->Image->installEventFilter(this); }
+    ~TRepaintWatch() override
+    {
+        if (Draw3D)
+            Draw3D->Image->removeEventFilter(this);
+    }
+    int Paints = 0;
+    int NotWhole = 0;
+    int Failing = 0; // repaints of positions whose Start fails
+    TEntryTexts LastShown;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++Paints;
+            LastShown = Control_Panel->EntryTexts();
+            const TFreshStart want = FreshStart(LastShown);
+            NotWhole += SameRaster(Draw3D->Bitmap, want.Drawing->Bitmap) ? 0 : 1;
+            Failing += want.Outcome.Error ? 1 : 0;
+        }
+        return false;
+    }
+};
+
 class ViewTest : public TWindowTest {
     Q_OBJECT
 
@@ -234,9 +263,103 @@ private slots:
                                                  "0.0798660369005",  "0.1187931190564", "1.013902538296"};
         for (int i = 0; i < 6; ++i)
             QCOMPARE(texts[i], want[i]);
-        QVERIFY(curves.count() >= 202);
+        QCOMPARE(curves.count(), 0); // drawn whole, not curve by curve
         QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(texts)->Bitmap));
         QCOMPARE(Edit("EditI1")->cursorPosition(), 0);
+    }
+
+    // Every repaint of the view during a turn shows the whole picture of the
+    // texts the fields hold at that moment, the last one the final position's;
+    // no error box comes up before the turn ends, and at its end one only if
+    // the final position cannot be drawn. With the picture window +-5.6e-7 wide
+    // the surface fits the pixel range turned by 0 or 300 pixels across, not by 240.
+    void everyRepaintDuringATurnIsAWholePicture_data()
+    {
+        QTest::addColumn<QString>("turn");
+        QTest::addColumn<bool>("narrow");
+        QTest::addColumn<bool>("failsAtTheEnd");
+        QTest::newRow("a drag of small moves") << "drag 300" << false << false;
+        QTest::newRow("a held arrow key") << "key" << false << false;
+        QTest::newRow("a drag through failing positions") << "drag 300" << true << false;
+        QTest::newRow("a drag ending on a failing position") << "drag 240" << true << true;
+        QTest::newRow("Escape") << "escape" << false << false;
+    }
+    void everyRepaintDuringATurnIsAWholePicture()
+    {
+        QFETCH(QString, turn);
+        QFETCH(bool, narrow);
+        QFETCH(bool, failsAtTheEnd);
+        if (narrow) {
+            Type("EditX1", "-5.6e-7");
+            Type("EditX2", "5.6e-7");
+        }
+        ClickStart();
+        const TEntryTexts before = Control_Panel->EntryTexts();
+        TRepaintWatch watch;
+        QSignalSpy curves(Control_Panel, &TControl_Panel::CurveShown);
+        TBoxRecorder boxes;
+        QWidget *image = Draw3D->Image;
+        const QPoint from(100, 100);
+        if (turn.startsWith("drag") || turn == "escape") {
+            const int across = turn == "escape" ? 200 : turn.mid(5).toInt();
+            QTest::mousePress(image, Qt::LeftButton, {}, from);
+            for (int x = 2; x <= across; x += 2) {
+                const QPoint p = from + QPoint(x, x % 7);
+                QMouseEvent move(QEvent::MouseMove, p, image->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(image, &move);
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(boxes.Seen.count, 0);
+            if (turn == "escape")
+                QTest::keyClick(Draw3D, Qt::Key_Escape);
+            QTest::mouseRelease(image, Qt::LeftButton, {}, from + QPoint(across, across % 7));
+        } else {
+            Draw3D->setFocus();
+            for (int i = 0; i < 40; ++i) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), /*autorep=*/i > 0);
+                QApplication::sendEvent(Draw3D, &press);
+                if (i > 0) {
+                    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
+                    QApplication::sendEvent(Draw3D, &release);
+                }
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(boxes.Seen.count, 0);
+            QTest::keyRelease(Draw3D, Qt::Key_Right);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(watch.Paints >= 20, qPrintable(QString::number(watch.Paints)));
+        QCOMPARE(watch.NotWhole, 0);
+        if (narrow)
+            QVERIFY(watch.Failing > 0 && watch.Failing < watch.Paints);
+        QCOMPARE(curves.count(), 0);
+        const TEntryTexts texts = Control_Panel->EntryTexts();
+        QCOMPARE(watch.LastShown, texts);
+        if (turn == "escape")
+            QCOMPARE(texts, before);
+        else
+            QVERIFY(texts != before);
+        const TFreshStart want = FreshStart(texts);
+        QVERIFY(SameRaster(Draw3D->Bitmap, want.Drawing->Bitmap));
+        QCOMPARE(want.Outcome.Error.has_value(), failsAtTheEnd);
+        QCOMPARE(boxes.Seen.count, failsAtTheEnd ? 1 : 0);
+        if (failsAtTheEnd) {
+            QCOMPARE(boxes.Seen.text, QString("Invalid floating point operation."));
+            QCOMPARE(boxes.Seen.screen, QString()); // the failing position's picture is on screen
+        }
+    }
+
+    // A Start pressed during a drag draws curve by curve, as Start does.
+    void aStartDuringATurnDrawsCurveByCurve()
+    {
+        ClickStart();
+        Drag({{100, 100}, {150, 120}}, /*release=*/false);
+        QSignalSpy curves(Control_Panel, &TControl_Panel::CurveShown);
+        ClickStart();
+        QCOMPARE(curves.count(), 202);
+        QTest::mouseRelease(Draw3D->Image, Qt::LeftButton, {}, QPoint(150, 120));
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(Control_Panel->EntryTexts())->Bitmap));
     }
 
     // Escape during a drag puts the projection back, and its picture.
