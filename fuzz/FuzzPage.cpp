@@ -1,6 +1,7 @@
 // The page's entry layer with any bytes: texts of any length and encoding set
 // into the fields, read for the hint, the tooltip and a paste, turned by any
-// drag or step, and now and then a Start. Nothing crashes, and every text
+// drag or step, and now and then a Start or a turn position drawn, a turn
+// ended, the drawing warmed up. Nothing crashes, and every text
 // handed back has the length the layer says. Built with the host's compiler
 // (web/host/emscripten.h); what the page's script does is stood in for here.
 #include <algorithm>
@@ -11,7 +12,11 @@
 extern "C" {
 int PageHandedLength();
 void PageSetText(int i, const char *text, int length);
-const char *PageStart();
+void PageAsk(int turn);
+void PageEndTurn();
+void PageRun();
+int PageRunning();
+void PageWarmUp();
 void PageSetFrameInterval(double milliseconds);
 const char *PageHint(const char *text, int length);
 const char *PageShownText(const char *text, int length);
@@ -24,7 +29,12 @@ const char *PageStep(int across, int down);
 // The page's script, stood in for.
 void PagePaintRectangle(const uint8_t *, int, int, int, int) {}
 void PageShowView() {}
-int PageRunGoesOn() { return 1; }
+void PageShowBox(const char *text, int length)
+{
+    volatile unsigned sum = 0;
+    for (int k = 0; k < length; ++k)
+        sum = sum + static_cast<unsigned char>(text[k]);
+}
 double emscripten_get_now() { return 0; }
 void emscripten_sleep(unsigned int) {}
 }
@@ -78,8 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Check(PageFieldName(a % 16 - 1));
             break;
         default:
-            if (a % 4 == 0) // a whole Start now and then: the texts as they stand
-                Check(PageStart());
+            // Now and then a drawing of the texts as they stand: a Start, a
+            // turn position, a turn's end; the queue is never left running.
+            if (a % 4 == 0) {
+                PageAsk(b % 2);
+                if (b % 3 == 0)
+                    PageEndTurn();
+                PageRun();
+                if (PageRunning())
+                    std::abort();
+            } else if (a % 64 == 1) {
+                PageWarmUp();
+            }
         }
     }
     return 0;

@@ -2,13 +2,16 @@
 // Start, and the texts the page shows, for page.js to call. The page owns the
 // fields; it hands their texts over before every Start.
 //
-// A Start runs on the browser's one thread. After a curve, when a frame is due,
-// the run paints what changed and sleeps (Asyncify): the browser shows the
-// picture so far and handles clicks, and a Start pressed meanwhile ends this
-// run at its next curve, as a Start pressed during a run does on the desktop.
+// Drawings run on the browser's one thread, in the order the core's run queue
+// gives them, as on the desktop. After a Start's curve, when a frame is due, the
+// run paints what changed and sleeps (Asyncify): the browser shows the picture
+// so far and handles clicks, and anything asked meanwhile ends this run at its
+// next curve. A turn position is drawn whole in one call, without a pause, and
+// painted at its end: the canvas never shows it half drawn.
 
 #include "Identity.h"
 #include "Messages.h"
+#include "Runs.h"
 #include "Start.h"
 #include "Turn.h"
 
@@ -34,6 +37,7 @@ struct TPage {
     std::vector<uint8_t> Rgba;  // the raster as the canvas takes it
     std::string Text;           // the last text handed to the page
     std::optional<TProjection> TurnFrom;
+    TRunQueue Runs;
     double LastYield = 0;
     // A frame every 1/60 s: more often only slows the run, less often makes it jerky.
     double FrameMilliseconds = 1000.0 / 60;
@@ -70,8 +74,8 @@ const char *HandedProjection(const TProjection &p)
 EM_JS(void, PagePaintRectangle, (const uint8_t *rgba, int left, int top, int width, int height),
       { Module.paintRectangle(rgba, left, top, width, height); });
 EM_JS(void, PageShowView, (), { Module.showView(); });
-// Whether no newer Start is waiting (page.js).
-EM_JS(int, PageRunGoesOn, (), { return Module.runGoesOn() ? 1 : 0; });
+// Shows the error box with this text (page.js).
+EM_JS(void, PageShowBox, (const char *text, int length), { Module.showBox(text, length); });
 
 // Copies a rectangle of the raster into rgba, an opaque picture of the raster's size.
 void CopyRgba(const TRaster &raster, int left, int top, int width, int height, uint8_t *rgba)
@@ -136,8 +140,32 @@ bool AfterCurve()
     PaintChanges();
     emscripten_sleep(0);
     page.LastYield = emscripten_get_now();
-    return PageRunGoesOn() != 0;
+    return page.Runs.GoesOn();
 }
+
+// The page's side of the run queue: drawing from the texts set, and the box.
+class TPageRunner final : public TRunner {
+public:
+    TStartOutcome Draw(TRunKind kind) override
+    {
+        TPage &page = Page();
+        TRunHooks hooks;
+        if (kind == TRunKind::Start) {
+            hooks.ShowView = [] { PageShowView(); };
+            hooks.CurveDone = AfterCurve;
+        }
+        page.LastYield = emscripten_get_now();
+        TStartOutcome outcome = PerformStart(page.Texts, page.View, page.Bounds, hooks);
+        // What was drawn goes on the canvas, also when a box comes up over it.
+        PaintChanges();
+        return outcome;
+    }
+    void Tell(const std::string &error) override
+    {
+        const std::string text = BoxText(error);
+        PageShowBox(text.c_str(), static_cast<int>(text.size()));
+    }
+};
 
 } // namespace
 
@@ -154,19 +182,35 @@ EMSCRIPTEN_KEEPALIVE void PageSetText(int i, const char *text, int length)
         Page().Texts[static_cast<std::size_t>(i)].assign(text, static_cast<std::size_t>(length));
 }
 
-// One Start from the texts set. Returns "" when it drew (or a newer Start took
-// over), else the error box's text. Painting and sleeping happen inside.
-EMSCRIPTEN_KEEPALIVE const char *PageStart()
+// Asks for a drawing of the texts set: a Start (0) or a turn position (1). It
+// is drawn by the next PageRun, or by the one in progress after its next curve.
+EMSCRIPTEN_KEEPALIVE void PageAsk(int turn) { Page().Runs.Ask(turn ? TRunKind::Turn : TRunKind::Start); }
+
+// The turn has ended: a box for its final position, if that cannot be drawn.
+EMSCRIPTEN_KEEPALIVE void PageEndTurn() { Page().Runs.EndTurn(); }
+
+// Whether a PageRun is in progress (paused in a Start, or drawing).
+EMSCRIPTEN_KEEPALIVE int PageRunning() { return Page().Runs.Driving() ? 1 : 0; }
+
+// Draws what was asked, newest first, until nothing waits; painting, boxes and
+// a Start's pauses happen inside. Returns at once while another is in progress.
+EMSCRIPTEN_KEEPALIVE void PageRun()
 {
-    TPage &page = Page();
-    TRunHooks hooks;
-    hooks.ShowView = [] { PageShowView(); };
-    hooks.CurveDone = AfterCurve;
-    page.LastYield = emscripten_get_now();
-    const TStartOutcome outcome = PerformStart(page.Texts, page.View, page.Bounds, hooks);
-    // What was drawn stays on the canvas when the box comes up.
-    PaintChanges();
-    return Handed(outcome.Error ? BoxText(*outcome.Error) : std::string());
+    TPageRunner runner;
+    Page().Runs.Drive(runner);
+}
+
+// Draws the default picture on a drawing of its own, for the browser to
+// compile the drawing's code for speed before the user first turns the surface.
+EMSCRIPTEN_KEEPALIVE void PageWarmUp()
+{
+    static const auto scratch = [] {
+        auto d = std::make_unique<TDrawing3D>();
+        PrepareFreshView(*d);
+        return d;
+    }();
+    TBounds bounds;
+    PerformStart(DefaultEntryTexts(), *scratch, bounds);
 }
 
 // How long a run goes between pauses for the browser; 0 pauses after every

@@ -69,11 +69,8 @@
     insertPasted(event.target, text);
   }
 
-  // ---- Start: a Start pressed during a run ends that run at its next curve;
-  // the loop then starts the newest, so Starts never overlap.
-  let running = false;
-  let pending = false;
-  Module.runGoesOn = () => !pending;
+  // ---- Drawing: the core's run queue decides what is drawn when (a Start,
+  // or a turn position drawn whole); this only asks and lets the queue run.
   Module.showView = () => {
     const view = document.getElementById('Draw3D');
     if (view.hidden) {
@@ -90,29 +87,36 @@
     }
     context.putImageData(picture, 0, 0, left, top, w, h);
   };
-  // The box tells how the last Start ended. A Start pressed past it (only a
-  // script can, the box being modal) closes it first.
-  async function start() {
-    if (running) {
-      pending = true;
-      return;
+  Module.showBox = (address, length) => showBox(decoder.decode(HEAPU8.slice(address, address + length)));
+  // Runs the queue unless it runs already: then the drawing in progress ends
+  // at its next curve and the queue goes on with the newest request.
+  async function run() {
+    if (_PageRunning()) return;
+    document.body.dataset.state = 'drawing';
+    try {
+      await ccall('PageRun', null, [], [], { async: true });
+    } finally { // whatever happened, the next request is not refused
+      if (!_PageRunning()) document.body.dataset.state = 'idle';
     }
+  }
+  // Start, from the fields as they are. A Start pressed past the box (only a
+  // script can, the box being modal) closes it first.
+  function start() {
     const box = document.getElementById('box');
     if (box.open) box.close();
-    running = true;
-    let message = '';
-    try {
-      do {
-        pending = false;
-        document.body.dataset.state = 'drawing';
-        setTexts();
-        message = handed(await ccall('PageStart', 'number', [], [], { async: true }));
-      } while (pending);
-    } finally { // whatever happened, the next Start is not refused
-      running = false;
-      document.body.dataset.state = 'idle';
-    }
-    if (message) showBox(message);
+    setTexts();
+    _PageAsk(0);
+    run();
+  }
+  // A turn position, from the fields as they are: drawn whole at once.
+  function turn() {
+    setTexts();
+    _PageAsk(1);
+    run();
+  }
+  function endTurn() {
+    _PageEndTurn();
+    run();
   }
 
   // ---- The error box: modal, its text the only text of the alertdialog; the
@@ -219,18 +223,32 @@
     }
   }
 
-  // ---- Turning by hand: each drag position from where the drag began.
+  // ---- Turning by hand: each drag position from where the drag began,
+  // drawn in the animation frame after the pointer moved, the newest position
+  // only, so the canvas shows one whole picture a frame however fast the
+  // pointer's events come.
   let drag = null;
+  let frameAsked = false;
   function setProjection(joined) {
     if (!joined) return false;
     joined.split('\t').forEach((text, i) => setField(fields[i], text));
     return true;
   }
+  function drawDragPosition() {
+    if (!drag || !drag.at) return;
+    const at = drag.at;
+    drag.at = null;
+    if (drag.turnable && setProjection(handed(_PageTurnBy(at[0], at[1])))) turn();
+  }
+  function frame() {
+    frameAsked = false;
+    drawDragPosition();
+  }
   function pointerDown(event) {
     if (event.button !== 0) return;
     canvas.focus();
     canvas.setPointerCapture(event.pointerId);
-    drag = { x: event.clientX, y: event.clientY, moved: false, texts: null };
+    drag = { x: event.clientX, y: event.clientY, moved: false, texts: null, at: null };
     event.preventDefault();
   }
   function pointerMove(event) {
@@ -244,17 +262,26 @@
       setTexts();
       drag.turnable = _PageTurnFrom() !== 0;
     }
-    if (drag.turnable && setProjection(handed(_PageTurnBy(across, down)))) start();
+    drag.at = [across, down];
+    if (!frameAsked) {
+      frameAsked = true;
+      requestAnimationFrame(frame);
+    }
   }
   function pointerUp(event) {
-    if (event.button === 0) drag = null;
+    if (event.button !== 0 || !drag) return;
+    // The position released at is drawn now, not a frame later.
+    drawDragPosition();
+    const moved = drag.moved;
+    drag = null;
+    if (moved) endTurn();
   }
   function viewKey(event) {
     const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[event.key];
     if (steps && !event.ctrlKey && !event.altKey && !event.metaKey) {
       event.preventDefault();
       setTexts();
-      if (setProjection(handed(_PageStep(steps[0], steps[1])))) start();
+      if (setProjection(handed(_PageStep(steps[0], steps[1])))) turn();
     } else if (event.key === 'Escape' && drag) {
       event.preventDefault();
       // No destructuring here: emscripten 3.1.6's minifier drops the names.
@@ -262,7 +289,8 @@
       drag = null;
       if (from.moved) {
         from.texts.forEach((text, i) => setField(fields[i], text));
-        start();
+        turn();
+        endTurn();
       }
     } else if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === 'c' || event.key === 'C')) {
       event.preventDefault();
@@ -276,6 +304,9 @@
       openMenu(r.left + r.width / 2, r.top + r.height / 2);
     }
   }
+  function viewKeyUp(event) {
+    if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].includes(event.key)) endTurn();
+  }
 
   // The desktop's icon, drawn by the same core.
   function setIcon() {
@@ -285,6 +316,17 @@
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, _PageIcon(), size * size * 4);
     icon.getContext('2d').putImageData(new ImageData(pixels, size, size), 0, 0);
     document.querySelector('link[rel=icon]').href = icon.toDataURL('image/png');
+  }
+
+  // The browser compiles WebAssembly first for a quick start and again for
+  // speed once a function has run a while: a few drawings off screen, between
+  // the page's other work, make the first drag as smooth as the later ones.
+  function warmUp(times) {
+    if (times <= 0) return;
+    setTimeout(() => {
+      if (!_PageRunning()) _PageWarmUp();
+      warmUp(times - 1);
+    }, 50);
   }
 
   function ready() {
@@ -322,8 +364,13 @@
     canvas.addEventListener('pointerdown', pointerDown);
     canvas.addEventListener('pointermove', pointerMove);
     canvas.addEventListener('pointerup', pointerUp);
-    canvas.addEventListener('pointercancel', () => { drag = null; });
+    canvas.addEventListener('pointercancel', () => {
+      const moved = drag && drag.moved;
+      drag = null;
+      if (moved) endTurn();
+    });
     canvas.addEventListener('keydown', viewKey);
+    canvas.addEventListener('keyup', viewKeyUp);
     canvas.addEventListener('contextmenu', (event) => {
       event.preventDefault();
       openMenu(event.clientX, event.clientY);
@@ -345,6 +392,7 @@
     // As on the desktop, Start has the focus at first: Return draws.
     document.getElementById('Start').focus();
     document.body.dataset.state = 'idle';
+    warmUp(8);
   }
 
   Module.onRuntimeInitialized = ready;

@@ -23,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -335,6 +336,132 @@ def check_interaction(browser, render, checks):
                   f"without ClipboardItem, Copy Picture says why in the box ({said!r})")
 
 
+# A sampler of every animation frame: at the start of each it records what the
+# previous frame showed (the fields' texts, a CRC-32 of the canvas's RGB bytes,
+# whether the box was open). Registered a frame ahead, it runs before the
+# frame's own drawing.
+FRAME_SAMPLER = f"""(() => {{
+  const table = new Uint32Array(256);
+  for (let n = 0; n < 256; n++) {{
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    table[n] = c >>> 0;
+  }}
+  const crc = (d) => {{
+    let c = 0xffffffff;
+    for (let i = 0; i < d.length; i += 4)
+      for (let k = 0; k < 3; k++) c = table[(c ^ d[i + k]) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  }};
+  const c = document.getElementById('Image'), g = c.getContext('2d');
+  window.framesSeen = [];
+  window.sampling = true;
+  const sample = () => {{
+    if (!window.sampling) return;
+    framesSeen.push([{FIELD_TEXTS}.join('\\t'), crc(g.getImageData(0, 0, c.width, c.height).data),
+                     document.getElementById('box').open, performance.now()]);
+    requestAnimationFrame(sample);
+  }};
+  requestAnimationFrame(sample);
+}})()"""
+# A drag driven from inside the page with synthetic pointer events, one every
+# 1000/60 ms, as a 60 Hz mouse moves: the same in every engine.
+SCRIPTED_DRAG = """((steps, stepX, stepY) => new Promise((resolve) => {
+  const c = document.getElementById('Image'), r = c.getBoundingClientRect();
+  const x0 = r.left + r.width / 4, y0 = r.top + r.height / 2;
+  const at = (type, i, buttons) => c.dispatchEvent(new PointerEvent(type, {
+    pointerId: 1, isPrimary: true, button: 0, buttons, bubbles: true, cancelable: true,
+    clientX: x0 + i * stepX, clientY: y0 + i * stepY }));
+  at('pointerdown', 0, 1);
+  let i = 0;
+  const timer = setInterval(() => {
+    i += 1;
+    at('pointermove', i, 1);
+    if (i === steps) {
+      clearInterval(timer);
+      at('pointerup', i, 0);
+      resolve();
+    }
+  }, 1000 / 60);
+}))"""
+
+
+def frame_pictures(browser, render):
+    """The frames the sampler saw: for each, whether it showed the whole picture
+    of the texts it showed, and whether the box was open."""
+    browser.evaluate("window.sampling = false")
+    frames = browser.evaluate("window.framesSeen")
+    seen = []
+    for texts, crc, box_open, when in frames:
+        expected, _ = native(render, " ".join(texts.split("\t")))
+        seen.append((texts, crc == zlib.crc32(expected or b"\xff" * (WIDTH * HEIGHT * 3)), box_open, when))
+    return seen
+
+
+def check_turn_frames(browser, render, checks):
+    """Every frame of a turn shows a whole picture: a drag of many small moves
+    (the browser's own input, 60 a second), a held arrow key, a drag through
+    positions that cannot be drawn, one ending on such a position, Escape."""
+    # With the picture window +-5.6e-7 wide the surface fits the pixel range
+    # turned by 0 or 300 raster pixels across, not by 240.
+    narrow = DEFAULT.split()
+    narrow[6:8] = ["-5.6e-7", "5.6e-7"]
+    narrow = " ".join(narrow)
+    rect = browser.evaluate("(() => { const r = document.getElementById('Image').getBoundingClientRect();"
+                            " return [r.left, r.top, r.width / 600]; })()")
+    for what, texts, moves in (("a drag of small moves", DEFAULT, 150), ("a held arrow key", DEFAULT, 0),
+                               ("a drag through failing positions", narrow, 150),
+                               ("a drag ending on a failing position", narrow, 120),
+                               ("Escape during a drag", DEFAULT, 60)):
+        press_start(browser, texts)
+        box_text(browser)
+        before = browser.evaluate(FIELD_TEXTS)
+        browser.evaluate(FRAME_SAMPLER)
+        x0, y0 = rect[0] + 50, rect[1] + 200
+        if moves:
+            mouse(browser, "mousePressed", x0, y0)
+            for i in range(1, moves + 1):
+                mouse(browser, "mouseMoved", x0 + 2 * i * rect[2], y0 + (i % 5))
+                time.sleep(1 / 60)
+            if what.startswith("Escape"):
+                key(browser, "Escape", 27)
+            mouse(browser, "mouseReleased", x0 + 2 * moves * rect[2], y0 + (moves % 5), buttons=0)
+        else:
+            browser.evaluate("document.getElementById('Image').focus()")
+            for i in range(40):
+                browser.command("Input.dispatchKeyEvent", type="rawKeyDown", key="ArrowRight", code="ArrowRight",
+                                windowsVirtualKeyCode=39, nativeVirtualKeyCode=39, autoRepeat=i > 0)
+                time.sleep(1 / 30)
+            browser.command("Input.dispatchKeyEvent", type="keyUp", key="ArrowRight", code="ArrowRight",
+                            windowsVirtualKeyCode=39, nativeVirtualKeyCode=39)
+        browser.wait_for("document.body.dataset.state === 'idle'")
+        browser.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))")
+        frames = frame_pictures(browser, render)
+        after = browser.evaluate(FIELD_TEXTS)
+        _, message = native(render, " ".join(after))
+        fails = what.endswith("failing position")
+        partial = sum(1 for f in frames if not f[1])
+        # The box may come only once the final position is on the canvas.
+        final = "\t".join(after)
+        last_other = max((i for i, f in enumerate(frames) if f[0] != final), default=-1)
+        boxes_during = sum(1 for f in frames[:last_other + 1] if f[2])
+        distinct = len({f[0] for f in frames})
+        checks.expect(len(frames) >= 20 and partial == 0,
+                      f"{what}: every frame shows a whole picture ({partial} of {len(frames)} do not; "
+                      f"{distinct} different pictures)")
+        checks.expect(frames[-1][0] == final, f"{what}: the last frame is the final position's")
+        if what.startswith("Escape"):
+            checks.expect(after == before, f"{what}: the texts of the drag's start are back")
+        else:
+            checks.expect(after != before, f"{what}: the fields hold the turned projection")
+        if texts == narrow:
+            failing = sum(1 for f in frames if native(render, " ".join(f[0].split("\t")))[1])
+            checks.expect(0 < failing < len(frames), f"{what}: it passes through failing positions ({failing})")
+        said = box_text(browser)
+        checks.expect(boxes_during == 0 and said == (message if fails else None) and bool(message) == fails,
+                      f"{what}: no box during the turn, at its end {said!r}")
+
+
 def check_crisp(browser, url, render, checks, artefacts):
     expected, _ = native(render, DEFAULT)
     for ratio, factor in ((1, 1), (1.5, 1), (2, 2)):
@@ -402,9 +529,9 @@ def bench(browser, url, runs=30):
     # The run alone, called straight from script: what the click and the
     # page's events add is the difference (large in WebKitGTK).
     alone = browser.evaluate("""(async () => { const out = []; for (let i = 0; i < 30; ++i) {
-        const t0 = performance.now(); await Module.ccall('PageStart', 'number', [], [], {async: true});
+        const t0 = performance.now(); _PageAsk(0); await Module.ccall('PageRun', null, [], [], {async: true});
         out.push(performance.now() - t0); } return out; })()""")
-    print(f"default Start, the run alone (PageStart from script, 30 more): median {statistics.median(alone):.2f} ms"
+    print(f"default Start, the run alone (PageRun from script, 30 more): median {statistics.median(alone):.2f} ms"
           f" (least {min(alone):.2f}, most {max(alone):.2f})")
     opened = []
     for _ in range(5):
@@ -452,6 +579,7 @@ def main():
         check_starts(browser, render, checks)
         check_supersede(browser, render, checks)
         check_interaction(browser, render, checks)
+        check_turn_frames(browser, render, checks)
         check_crisp(browser, url, render, checks, artefacts)
         browser.close()
         if also_webkit:
