@@ -175,6 +175,23 @@ void BM_WindowStart_Default(benchmark::State &state)
 }
 BENCHMARK(BM_WindowStart_Default)->Unit(benchmark::kMillisecond);
 
+// One position of a drag in the real windows (offscreen): the projection
+// turned, the fields set, the picture drawn whole and painted in one repaint.
+void BM_WindowTurn_Default(benchmark::State &state)
+{
+    Control_Panel->findChild<QPushButton *>("Start_Button")->click();
+    emit Draw3D->TurnStarted();
+    int across = 0;
+    for (auto _ : state) {
+        across = across % 600 + 2;
+        emit Draw3D->TurnMoved(across, across / 8);
+        QCoreApplication::processEvents();
+    }
+    emit Draw3D->TurnEnded();
+    state.SetItemsProcessed(state.iterations() * kMeshSegments);
+}
+BENCHMARK(BM_WindowTurn_Default)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -96,8 +96,10 @@ void TDraw3D::RepaintImage()
 
 void TDraw3D::UpdateImage()
 {
+    // As one rectangle: the window system gets the picture in one piece, so a
+    // screen never shows a new picture's top over an old one's bottom.
     if (!Changed.Empty())
-        Image->update(TakeChangedRegion());
+        Image->update(TakeChangedRegion().boundingRect());
 }
 
 void TDraw3D::BringUp()

@@ -247,7 +247,11 @@
   function pointerDown(event) {
     if (event.button !== 0) return;
     canvas.focus();
-    canvas.setPointerCapture(event.pointerId);
+    // A pointer that is no longer down (or one a script made up) cannot be
+    // captured; the drag goes on without.
+    try {
+      canvas.setPointerCapture(event.pointerId);
+    } catch (error) { /* not captured */ }
     drag = { x: event.clientX, y: event.clientY, moved: false, texts: null, at: null };
     event.preventDefault();
   }

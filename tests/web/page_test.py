@@ -542,6 +542,28 @@ def bench(browser, url, runs=30):
           f"(least {min(opened):.0f}, most {max(opened):.0f})")
 
 
+def bench_turn(browser, url, render):
+    """A 3-second drag at 60 moves a second, in a freshly opened page and again:
+    the share of frames that show a whole picture, and whole pictures a second."""
+    for label in ("its first drag in a freshly opened page", "a second drag"):
+        if label.startswith("its first"):
+            browser.navigate(url)
+            browser.wait_for("document.body && document.body.dataset.state === 'idle'")
+        press_start(browser, DEFAULT)
+        browser.evaluate(FRAME_SAMPLER)
+        began = browser.evaluate("performance.now()")
+        browser.evaluate(f"{SCRIPTED_DRAG}(180, 2, 0.25)")
+        ended = browser.evaluate("performance.now()")
+        browser.wait_for("document.body.dataset.state === 'idle'")
+        frames = [f for f in frame_pictures(browser, render) if began <= f[3] <= ended + 20]
+        whole = [f for f in frames if f[1]]
+        pictures = len({f[0] for f in whole})
+        seconds = (ended - began) / 1000
+        print(f"a 60 Hz drag of {seconds:.1f} s, {label}: {len(whole)} of {len(frames)} frames whole "
+              f"({100 * len(whole) / max(1, len(frames)):.1f} %), {pictures / seconds:.0f} different whole "
+              f"pictures a second")
+
+
 def check_webkit(url, render, checks):
     """The checks that go through the page's own script, in WebKitGTK."""
     browser = WebKitBrowser()
@@ -575,6 +597,8 @@ def main():
         browser.open(url)
         if benchmark:
             bench(browser, url)
+            if render != "-":
+                bench_turn(browser, url, render)
             return 0
         check_starts(browser, render, checks)
         check_supersede(browser, render, checks)
