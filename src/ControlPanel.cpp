@@ -233,7 +233,7 @@ TStartOutcome TControl_Panel::Draw(TRunKind kind)
         hooks.ShowView = [] { Draw3D->BringUp(); };
         hooks.CurveDone = [this] { return AfterCurve(); };
     }
-    const TStartOutcome outcome = PerformStart(EntryTexts(), *Draw3D, Bounds, hooks);
+    TStartOutcome outcome = PerformStart(EntryTexts(), *Draw3D, Bounds, hooks);
     // A Start's last curves, or a whole turn position, go on screen: at once
     // for a Start (its error box, if any, comes over the raster as it stands);
     // a turn position at the next repaint, which shows only the newest.
