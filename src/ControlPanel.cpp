@@ -1,5 +1,6 @@
 #include "ControlPanel.h"
 
+#include "ClipboardHandover.h"
 #include "ErrorBox.h"
 #include "Graph3d_2005.h"
 #include "Identity.h"
@@ -260,7 +261,10 @@ QWidget *TControl_Panel::BoxOwner()
 void TControl_Panel::Exit()
 {
     Draw3D->hide();
-    // At once, also in the middle of a run: nothing is left to save.
+    // A picture copied to the clipboard outlives the program: the desktop's
+    // clipboard manager, if any, takes it first (the one wait there is).
+    HandClipboardOver();
+    // Then at once, also in the middle of a run: nothing else is left to save.
     std::fflush(nullptr);
     std::_Exit(0);
 }

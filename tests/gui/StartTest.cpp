@@ -2,6 +2,8 @@
 // Starts during a run, closing and Exit, the view brought up, the icon.
 #include "WindowTest.h"
 
+#include <QElapsedTimer>
+
 class StartTest : public TWindowTest {
     Q_OBJECT
 
@@ -145,6 +147,46 @@ private slots:
         QVERIFY2(out.contains("curve 10"), qPrintable(out));
         QVERIFY2(!out.contains("run returned"), qPrintable(out));
         QVERIFY2(!out.contains("curve 11"), qPrintable(out));
+    }
+
+    // Copy Picture, then Exit: the picture stays on the clipboard, kept by the
+    // desktop's clipboard manager; with none, Exit is as immediate as ever.
+    void aCopiedPictureOutlivesExit_data()
+    {
+        QTest::addColumn<bool>("manager");
+        QTest::newRow("a clipboard manager runs") << true;
+        QTest::newRow("no clipboard manager") << false;
+    }
+    void aCopiedPictureOutlivesExit()
+    {
+        QFETCH(bool, manager);
+        if (QGuiApplication::platformName() != "xcb")
+            QSKIP("the X11 clipboard: checked in the runs on an X server");
+        QProcess keeper;
+        if (manager) {
+            keeper.start(GRAPH3D_CLIPBOARD_MANAGER, QStringList());
+            QVERIFY(keeper.waitForReadyRead(10000));
+            QCOMPARE(keeper.readLine().trimmed(), QByteArray("ready"));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const auto [status, out] = RunChild(TChild::CopyThenExit);
+        QCOMPARE(status, 0);
+        QVERIFY2(out.contains("copied") && !out.contains("Exit returned"), qPrintable(out));
+        if (!manager) {
+            QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+            return;
+        }
+        QVERIFY(keeper.waitForReadyRead(10000));
+        const QByteArray said = keeper.readLine().trimmed();
+        QVERIFY2(said.startsWith("saved "), said.constData());
+        // The clipboard, read now that the program is gone: its picture.
+        const QImage kept = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888);
+        keeper.kill();
+        keeper.waitForFinished();
+        const auto want = Rendered(DefaultEntryTexts());
+        QCOMPARE(kept.size(), QSize(600, 500));
+        QCOMPARE(kept, RasterImage(want->Bitmap).convertToFormat(QImage::Format_RGB888));
     }
 
     void closingTheViewEndsTheProgram()

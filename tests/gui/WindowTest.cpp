@@ -62,6 +62,13 @@ int ChildMain(int argc, char **argv, TChild mode)
         std::cout << "run returned" << std::endl;
         if (midRun)
             return;
+        if (mode == TChild::CopyThenExit) {
+            Draw3D->CopyAction->trigger();
+            std::cout << "copied" << std::endl;
+            QTest::mouseClick(Button("Exit_Button"), Qt::LeftButton);
+            std::cout << "Exit returned" << std::endl;
+            return;
+        }
         rlimit stack{};
         getrlimit(RLIMIT_STACK, &stack);
         std::cout << "curves " << curves << "\n"

@@ -226,6 +226,7 @@ enum class TChild {
     QueuedStarts,    // queues 3,000 Starts during the first curve
     ExitMidRun,      // presses Exit at the tenth curve
     CloseViewMidRun, // closes the view at the tenth curve
+    CopyThenExit,    // draws the default picture, copies it, presses Exit
 };
 
 // The fixture: each test begins with a freshly started program, and ends it.
