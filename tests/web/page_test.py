@@ -587,6 +587,11 @@ def main():
     also_webkit = args[:1] == ["--webkit"]
     if also_webkit:
         args = args[1:]
+    # --drawing-only: the Starts, a Start during a Start and the turns, nothing
+    # else (for the unoptimised build, whose pauses go through every call).
+    drawing_only = args[:1] == ["--drawing-only"]
+    if drawing_only:
+        args = args[1:]
     page, render, artefacts = args
     os.makedirs(artefacts, exist_ok=True)
     server = serve(os.path.dirname(os.path.abspath(page)))
@@ -602,6 +607,9 @@ def main():
             return 0
         check_starts(browser, render, checks)
         check_supersede(browser, render, checks)
+        if drawing_only:
+            check_turn_frames(browser, render, checks)
+            return report(checks)
         check_interaction(browser, render, checks)
         check_turn_frames(browser, render, checks)
         check_crisp(browser, url, render, checks, artefacts)
@@ -612,6 +620,10 @@ def main():
         browser.close()
         server.shutdown()
     check_from_disk(page, render, checks)
+    return report(checks)
+
+
+def report(checks):
     if checks.failures:
         print(f"{len(checks.failures)} failed")
         return 1
