@@ -43,9 +43,9 @@ BUILD_PACKAGES=("${RENDER_PACKAGES[@]}" qt6-base-dev libxcb1-dev)
 TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core xvfb openbox x11-utils
                dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin libx11-dev)
 # What the page needs: Debian's emscripten (it brings node, which runs
-# graph3d-render's WebAssembly build), and Chromium to test it in.
+# graph3d-render's WebAssembly build), and Chromium and Firefox to test it in.
 WEB_PACKAGES=(cmake ninja-build python3 emscripten)
-BROWSER_PACKAGES=(chromium)
+BROWSER_PACKAGES=(chromium firefox-esr)
 # WebKitGTK's MiniBrowser and its WebDriver, on an X server, for the page's timings.
 WEBKIT_PACKAGES=(webkit2gtk-driver xvfb)
 # What checking the package needs: dpkg-shlibdeps, lintian, AppStream's and the

@@ -91,6 +91,21 @@ class Driven:
             time.sleep(0.01)
         raise TimeoutError(f"still false after {timeout} s: {expression}")
 
+    def context_click(self, x, y):
+        """The right button pressed and let go at (x, y)."""
+        self.mouse("mousePressed", x, y, button="right", buttons=2)
+        self.mouse("mouseReleased", x, y, button="right", buttons=0)
+
+    def paste(self, text):
+        """A paste of text into the focused element, as the browser delivers
+        one: a paste event carrying the text."""
+        self.evaluate(f"""(() => {{
+          const data = new DataTransfer();
+          data.setData('text/plain', {json.dumps(text)});
+          document.activeElement.dispatchEvent(
+            new ClipboardEvent('paste', {{ clipboardData: data, bubbles: true, cancelable: true }}));
+        }})()""")
+
     def open(self, url):
         self.navigate(url)
         self.wait_for("document.body && document.body.dataset.state === 'idle'")
@@ -158,6 +173,27 @@ class Browser(Driven):
 
     def navigate(self, url):
         self.command("Page.navigate", url=url)
+
+    # Input, as the browser's own events (the same calls as actions.Actions).
+    def mouse(self, kind, x, y, button="left", buttons=1):
+        self.command("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, buttons=buttons, clickCount=1)
+
+    def key_down(self, name, code, repeat=False, modifiers=0):
+        self.command("Input.dispatchKeyEvent", type="rawKeyDown", key=name,
+                     code=name if len(name) > 1 else "Key" + name.upper(), windowsVirtualKeyCode=code,
+                     nativeVirtualKeyCode=code, modifiers=modifiers, autoRepeat=repeat)
+
+    def key_up(self, name, code, modifiers=0):
+        self.command("Input.dispatchKeyEvent", type="keyUp", key=name,
+                     code=name if len(name) > 1 else "Key" + name.upper(), windowsVirtualKeyCode=code,
+                     nativeVirtualKeyCode=code, modifiers=modifiers)
+
+    def key(self, name, code, modifiers=0):
+        self.key_down(name, code, modifiers=modifiers)
+        self.key_up(name, code, modifiers=modifiers)
+
+    def insert_text(self, text):
+        self.command("Input.insertText", text=text)
 
     def open(self, url):
         self.command("Page.enable")

@@ -29,6 +29,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import Browser  # noqa: E402
 from webdriver import WebKitBrowser  # noqa: E402
+from bidi import FirefoxBrowser  # noqa: E402
 
 WIDTH, HEIGHT = 600, 500
 DEFAULT = "-0.6 -0.6 1 0 0 1 -4.5 4.5 -2 2 -2.5 2.5 -2.5 2.5"
@@ -80,6 +81,8 @@ CANVAS_RGB = f"""(() => {{
   for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {{ rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2]; }}
   return {BASE64}(rgb);
 }})()"""
+# Two animation frames from now: what the page drew in the next one is on the canvas.
+NEXT_FRAMES = "new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))"
 BOX_TEXT = """(() => {
   const box = document.querySelector('[role=alertdialog]');
   return box.open ? box.textContent : null;
@@ -230,17 +233,17 @@ def check_supersede(browser, render, checks):
 
 
 def key(browser, name, code, modifiers=0):
-    for kind in ("rawKeyDown", "keyUp"):
-        browser.command("Input.dispatchKeyEvent", type=kind, key=name, code=name if len(name) > 1 else "Key" + name.upper(),
-                        windowsVirtualKeyCode=code, nativeVirtualKeyCode=code, modifiers=modifiers)
+    browser.key(name, code, modifiers)
 
 
 def mouse(browser, kind, x, y, button="left", buttons=1):
-    browser.command("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, buttons=buttons, clickCount=1)
+    browser.mouse(kind, x, y, button, buttons)
 
 
 def check_picture_of_fields(browser, render, checks, what):
     """After a Start the fields caused: the canvas is the native picture of what they now say."""
+    # A drag's position is drawn in the next animation frame.
+    browser.evaluate(NEXT_FRAMES)
     browser.wait_for("document.body.dataset.state === 'idle'")
     texts = browser.evaluate(FIELD_TEXTS)
     expected, _ = native(render, " ".join(texts))
@@ -251,24 +254,19 @@ def check_picture_of_fields(browser, render, checks, what):
 def check_interaction(browser, render, checks):
     # The hint and its tint, as the desktop's fields show them.
     browser.evaluate("document.getElementById('EditX2').focus(); document.getElementById('EditX2').select()")
-    browser.command("Input.insertText", text="2.5 ")
+    browser.insert_text("2.5 ")
     hint = browser.evaluate("[document.getElementById('EditX2').className, document.getElementById('EditX2').title]")
     checks.expect(hint == ["hinted", "read as 25"], f"a text read in part is tinted, its tooltip says what is read ({hint})")
     # A text too long for the field: the tooltip shows its start and length, then the hint.
     browser.evaluate("document.getElementById('EditX2').select()")
-    browser.command("Input.insertText", text="1" * 200 + "x" * 50)
+    browser.insert_text("1" * 200 + "x" * 50)
     title = browser.evaluate("document.getElementById('EditX2').title")
     checks.expect(title.startswith("1" * 200 + "… (250 characters)\nread as "),
                   f"a long text's tooltip: its first 200 characters, its length and the hint ({title[-60:]!r})")
     # A pasted text is kept up to its first line break.
-    pasted = browser.evaluate("""(() => {
-      const field = document.getElementById('EditX2');
-      field.select();
-      const data = new DataTransfer();
-      data.setData('text/plain', '4.5\\r\\n-2');
-      field.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-      return [field.value, field.className];
-    })()""")
+    browser.evaluate("document.getElementById('EditX2').focus(); document.getElementById('EditX2').select()")
+    browser.paste("4.5\r\n-2")
+    pasted = browser.evaluate("[document.getElementById('EditX2').value, document.getElementById('EditX2').className]")
     checks.expect(pasted == ["4.5", ""], f"a paste keeps the text before its line break, untinted ({pasted})")
     undone = browser.evaluate("(() => { document.execCommand('undo'); return document.getElementById('EditX2').value; })()")
     checks.expect(undone == "1" * 200 + "x" * 50, f"Undo takes a paste back ({undone[:12]!r}...)")
@@ -313,8 +311,7 @@ def check_interaction(browser, render, checks):
     width, height, rgb = read_png(base64.b64decode(data))
     checks.expect(name == "graph3d.png" and (width, height) == (WIDTH, HEIGHT) and rgb == expected,
                   f"Ctrl+S saves graph3d.png, the raster's pixels ({name}, {width} x {height})")
-    mouse(browser, "mousePressed", rect[0], rect[1], button="right", buttons=2)
-    mouse(browser, "mouseReleased", rect[0], rect[1], button="right", buttons=0)
+    browser.context_click(rect[0], rect[1])
     shown = browser.evaluate("!document.getElementById('menu').hidden")
     browser.evaluate("document.getElementById('CopyPicture').click()")
     browser.wait_for("window.copiedPicture !== null")
@@ -429,13 +426,11 @@ def check_turn_frames(browser, render, checks):
         else:
             browser.evaluate("document.getElementById('Image').focus()")
             for i in range(40):
-                browser.command("Input.dispatchKeyEvent", type="rawKeyDown", key="ArrowRight", code="ArrowRight",
-                                windowsVirtualKeyCode=39, nativeVirtualKeyCode=39, autoRepeat=i > 0)
+                browser.key_down("ArrowRight", 39, repeat=i > 0)
                 time.sleep(1 / 30)
-            browser.command("Input.dispatchKeyEvent", type="keyUp", key="ArrowRight", code="ArrowRight",
-                            windowsVirtualKeyCode=39, nativeVirtualKeyCode=39)
+            browser.key_up("ArrowRight", 39)
         browser.wait_for("document.body.dataset.state === 'idle'")
-        browser.evaluate("new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))")
+        browser.evaluate(NEXT_FRAMES)
         frames = frame_pictures(browser, render)
         after = browser.evaluate(FIELD_TEXTS)
         _, message = native(render, " ".join(after))
@@ -564,14 +559,18 @@ def bench_turn(browser, url, render):
               f"pictures a second")
 
 
-def check_webkit(url, render, checks):
-    """The checks that go through the page's own script, in WebKitGTK."""
-    browser = WebKitBrowser()
+def check_engine(name, make_browser, url, render, checks):
+    """The page's checks through its own script and the browser's input, in
+    another engine: Starts, a Start during a Start, the fields, the drag, the
+    keys, Save and Copy, and every frame of a turn."""
+    browser = make_browser()
     try:
         browser.open(url)
-        checks.engine = "WebKitGTK: "
+        checks.engine = name + ": "
         check_starts(browser, render, checks)
         check_supersede(browser, render, checks)
+        check_interaction(browser, render, checks)
+        check_turn_frames(browser, render, checks)
     finally:
         checks.engine = ""
         browser.close()
@@ -579,14 +578,15 @@ def check_webkit(url, render, checks):
 
 def main():
     args = sys.argv[1:]
-    benchmark = args[:1] in (["--bench"], ["--bench-webkit"])
-    webkit = args[:1] == ["--bench-webkit"]
+    benchmark = args[:1] in (["--bench"], ["--bench-webkit"], ["--bench-firefox"])
+    engine = {"--bench-webkit": WebKitBrowser, "--bench-firefox": FirefoxBrowser}.get(args[0], Browser)
     if benchmark:
         args = args[1:]
-    # --webkit: the Starts also in WebKitGTK's MiniBrowser (on the X display in DISPLAY).
-    also_webkit = args[:1] == ["--webkit"]
-    if also_webkit:
-        args = args[1:]
+    # --webkit, --firefox: the checks also in WebKitGTK's MiniBrowser (on the X
+    # display in DISPLAY) and in Firefox ESR.
+    engines = []
+    while args[:1] in (["--webkit"], ["--firefox"]):
+        engines.append(args.pop(0))
     # --drawing-only: the Starts, a Start during a Start and the turns, nothing
     # else (for the unoptimised build, whose pauses go through every call).
     drawing_only = args[:1] == ["--drawing-only"]
@@ -596,7 +596,7 @@ def main():
     os.makedirs(artefacts, exist_ok=True)
     server = serve(os.path.dirname(os.path.abspath(page)))
     url = f"http://127.0.0.1:{server.server_address[1]}/{os.path.basename(page)}"
-    browser = WebKitBrowser() if webkit else Browser()
+    browser = engine() if benchmark else Browser()
     checks = Checks()
     try:
         browser.open(url)
@@ -614,8 +614,10 @@ def main():
         check_turn_frames(browser, render, checks)
         check_crisp(browser, url, render, checks, artefacts)
         browser.close()
-        if also_webkit:
-            check_webkit(url, render, checks)
+        if "--firefox" in engines:
+            check_engine("Firefox", FirefoxBrowser, url, render, checks)
+        if "--webkit" in engines:
+            check_engine("WebKitGTK", WebKitBrowser, url, render, checks)
     finally:
         browser.close()
         server.shutdown()

@@ -9,6 +9,7 @@ import socket
 import subprocess
 import time
 
+from actions import Actions
 from devtools import Driven
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
@@ -20,7 +21,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-class WebKitBrowser(Driven):
+class WebKitBrowser(Driven, Actions):
     def __init__(self, driver="/usr/bin/WebKitWebDriver", binary=MINIBROWSER):
         self.port = free_port()
         self.process = subprocess.Popen([driver, f"--port={self.port}"], stdout=subprocess.DEVNULL,
@@ -77,6 +78,17 @@ class WebKitBrowser(Driven):
 
     def navigate(self, url):
         self.request("POST", f"/session/{self.session}/url", {"url": url})
+
+    def perform(self, sources):
+        self.request("POST", f"/session/{self.session}/actions", {"actions": sources})
+
+    def context_click(self, x, y):
+        # After a right button's press that brings a context menu event,
+        # WebKitWebDriver never delivers its release, and the page sees every
+        # later press as a second button held: the menu is opened from the
+        # keyboard here (Shift+F10 over the view), the other way the page offers.
+        self.evaluate("document.getElementById('Image').focus()")
+        self.key("F10", 121, modifiers=8)
 
     def close(self):
         try:
