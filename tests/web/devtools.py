@@ -109,6 +109,11 @@ class Driven:
     def open(self, url):
         self.navigate(url)
         self.wait_for("document.body && document.body.dataset.state === 'idle'")
+        # Errors in the page's script, kept for the test to read (not every
+        # driver passes the browser's console on).
+        self.evaluate("""window.pageErrors = [];
+          addEventListener('error', (e) => pageErrors.push(String(e.message)));
+          addEventListener('unhandledrejection', (e) => pageErrors.push(String(e.reason)));""")
 
     def end_process(self):
         if self.process.poll() is None:

@@ -571,6 +571,8 @@ def check_engine(name, make_browser, url, render, checks):
         check_supersede(browser, render, checks)
         check_interaction(browser, render, checks)
         check_turn_frames(browser, render, checks)
+        errors = browser.evaluate("pageErrors")
+        checks.expect(errors == [], f"no error in the page's script ({errors})")
     finally:
         checks.engine = ""
         browser.close()
@@ -612,6 +614,8 @@ def main():
             return report(checks)
         check_interaction(browser, render, checks)
         check_turn_frames(browser, render, checks)
+        errors = browser.evaluate("pageErrors")
+        checks.expect(errors == [], f"no error in the page's script ({errors})")
         check_crisp(browser, url, render, checks, artefacts)
         browser.close()
         if "--firefox" in engines:
