@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 TControl_Panel *Control_Panel = nullptr;
 TBounds Bounds;
@@ -234,7 +235,11 @@ TStartOutcome TControl_Panel::Draw(TRunKind kind)
         hooks.ShowView = [] { Draw3D->BringUp(); };
         hooks.CurveDone = [this] { return AfterCurve(); };
     }
-    TStartOutcome outcome = PerformStart(EntryTexts(), *Draw3D, Bounds, hooks);
+    const TEntryTexts texts = EntryTexts();
+    TStartOutcome outcome = PerformStart(texts, *Draw3D, Bounds, hooks);
+    // Read whole, the texts began a drawing: the raster is theirs now.
+    if (!outcome.Stage || std::string_view(outcome.Stage) != "read")
+        Draw3D->DrawnFrom = texts;
     // A Start's last curves, or a whole turn position, go on screen: at once
     // for a Start (its error box, if any, comes over the raster as it stands);
     // a turn position at the next repaint, which shows only the newest.

@@ -1,5 +1,6 @@
 #include "Graph3d_2005.h"
 
+#include "EntryBlock.h"
 #include "ErrorBox.h"
 #include "Image.h"
 #include "ImageFile.h"
@@ -125,7 +126,7 @@ bool TDraw3D::SavePicture(const QString &path, QString &error) const
     const auto format = ImageFormatFor(name);
     std::string problem = format ? std::string() : "cannot tell the picture format of " + name;
     if (format)
-        WriteImage({Bitmap, &FSegments}, name, *format, problem);
+        WriteImage({Bitmap, &FSegments, DrawnFrom ? EntryBlock(*DrawnFrom) : std::string()}, name, *format, problem);
     error = QString::fromStdString(problem);
     return problem.empty();
 }

@@ -3,12 +3,14 @@
 // (TDrawing3D) that write into it.
 
 #include "Drawing3D.h"
+#include "Start.h"
 #include "ui_Draw3D.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -59,6 +61,11 @@ public:
 
     // Set once the window has been closed: the program is ending.
     bool Closing = false;
+
+    // The entry texts of the drawing the raster holds (the last Start or turn
+    // position that read its texts and began to draw), which Save puts in the
+    // file; nothing before the first.
+    std::optional<TEntryTexts> DrawnFrom;
 
 signals:
     void ImageRepainted();

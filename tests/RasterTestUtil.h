@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -51,6 +52,16 @@ inline bool SamePoints(const TPoint3D *a, const TPoint3D *b, int n)
 }
 
 // FNV-1a over the visible bytes of every row.
+inline bool SameRaster(const TRaster &a, const TRaster &b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), 3 * static_cast<std::size_t>(a.Width())) != 0)
+            return false;
+    return true;
+}
+
 inline uint64_t RasterHash(const TRaster &r)
 {
     uint64_t h = 1469598103934665603ull;

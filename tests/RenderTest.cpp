@@ -1,5 +1,6 @@
 // graph3d-render: arguments, exit status, the files it writes, its report.
 #include "RasterTestUtil.h"
+#include "ImageFile.h"
 #include "RenderCommand.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -50,7 +52,11 @@ protected:
         std::ifstream in(path, std::ios::binary);
         std::string magic;
         int w = 0, h = 0, max = 0;
-        in >> magic >> w >> h >> max;
+        in >> magic;
+        // Header comments (the entry block) come before the numbers.
+        while ((in >> std::ws).peek() == '#')
+            in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        in >> w >> h >> max;
         in.get();
         TRaster r;
         r.SetSize(w, h);
@@ -421,3 +427,29 @@ TEST_F(RenderTest, TheProgramItself)
 }
 
 } // namespace
+
+// A picture's entries draw it again: --entries-from gives the same file, byte
+// for byte; a picture without entries, or texts given as well, is an error.
+TEST_F(RenderTest, EntriesFromAPictureDrawItAgain)
+{
+    const std::vector<std::string> texts = {"1,5",  "0.3", "1.1 ", "0.2", "0",   "1.7", "-3",
+                                            "3",    "-2",  "2",    "-2",  "2 x", "-3",  "1"};
+    for (const char *name : {"a.svg", "a.ppm", kPngWritten ? "a.png" : "a.ppm"}) {
+        std::vector<std::string> args = {"-o", Path(name), "--"};
+        args.insert(args.end(), texts.begin(), texts.end());
+        ASSERT_EQ(Run(args), 0) << err.str();
+        const std::string again = std::string("again-") + name;
+        ASSERT_EQ(Run({"--entries-from", Path(name), "-o", Path(again.c_str())}), 0) << err.str();
+        EXPECT_EQ(ReadFile(Path(again.c_str())), ReadFile(Path(name))) << name;
+    }
+    ASSERT_EQ(Run({"-o", Path("b.bmp")}), 0);
+    EXPECT_EQ(Run({"--entries-from", Path("b.bmp"), "-o", Path("c.png")}), 2);
+    EXPECT_EQ(err.str(), "graph3d-render: " + Path("b.bmp") + ": it is not a PNG, SVG or PPM picture\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("c.png")));
+    EXPECT_EQ(Run({"--entries-from", Path("no-such.png")}), 2);
+    EXPECT_EQ(err.str(), "graph3d-render: " + Path("no-such.png") + ": No such file or directory\n");
+    std::vector<std::string> both = {"--entries-from", Path("a.svg"), "--"};
+    both.insert(both.end(), texts.begin(), texts.end());
+    EXPECT_EQ(Run(both), 2);
+    EXPECT_NE(err.str().find("--entries-from takes the place of the texts"), std::string::npos) << err.str();
+}

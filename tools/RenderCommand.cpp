@@ -3,6 +3,7 @@
 #include "Entry.h"
 #include "Identity.h"
 #include "Messages.h"
+#include "PictureEntries.h"
 #include "ImageFile.h"
 #include "Portable.h"
 
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr const char *kUsage =
-    "usage: graph3d-render [-o FILE] [--format FORMAT] [--json REPORT] [T1 ... T14]\n"
+    "usage: graph3d-render [-o FILE] [--format FORMAT] [--json REPORT] [--entries-from PICTURE | T1 ... T14]\n"
     "Draws the mesh of one Start, as the program's view window would show it, into FILE\n"
     "(default graph3d.png). T1 ... T14 are the control panel's fields in order (EditI1 EditI2\n"
     "EditJ1 EditJ2 EditK1 EditK2 EditX1 EditX2 EditY1 EditY2 EditBoundX1 EditBoundX2 EditBoundY1\n"
@@ -26,10 +27,13 @@ constexpr const char *kUsage =
     "  --format FORMAT  png, ppm, bmp or svg (the drawn segments as a vector drawing); by\n"
     "                   default what FILE's extension says, png for -\n"
     "  --json REPORT    also write an account of the Start as JSON\n"
+    "  --entries-from PICTURE\n"
+    "                   the fourteen texts a PNG, SVG or PPM picture graph3d wrote carries,\n"
+    "                   in place of T1 ... T14 (every PNG, SVG and PPM it writes carries them)\n"
     "  --version        the version, and which extended arithmetic the build uses\n"
     "  -h, --help       this text\n"
-    "Exit status: 0 drawn, 1 the Start failed (its message on stderr), 2 wrong usage or a file\n"
-    "that cannot be written.\n";
+    "Exit status: 0 drawn, 1 the Start failed (its message on stderr), 2 wrong usage, a file\n"
+    "that cannot be written, or a PICTURE without entries that can be read.\n";
 
 void AppendDouble(std::string &out, double v)
 {
@@ -63,6 +67,7 @@ struct TArguments {
     std::string Report;
     std::optional<TImageFormat> Format;
     std::vector<std::string> Texts;
+    std::string EntriesFrom;
     bool Help = false;
     bool Version = false;
 };
@@ -79,12 +84,14 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
             args.Help = true;
         } else if (!textsOnly && a == "--version") {
             args.Version = true;
-        } else if (!textsOnly && (a == "-o" || a == "--json" || a == "--format")) {
+        } else if (!textsOnly && (a == "-o" || a == "--json" || a == "--format" || a == "--entries-from")) {
             if (i + 1 == argc)
                 return std::string(a) + (a == "--format" ? " needs png, ppm, bmp or svg" : " needs a file name");
             const std::string value = argv[++i];
             if (a == "-o") {
                 args.Output = value;
+            } else if (a == "--entries-from") {
+                args.EntriesFrom = value;
             } else if (a == "--json") {
                 args.Report = value;
             } else if (!(args.Format = ImageFormatNamed(value))) {
@@ -96,6 +103,8 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
             args.Texts.emplace_back(a); // "-0.6" and friends are texts
         }
     }
+    if (!args.EntriesFrom.empty() && !args.Texts.empty())
+        return "--entries-from takes the place of the texts: give one or the other";
     if (!args.Texts.empty() && args.Texts.size() != static_cast<std::size_t>(kEntryCount))
         return "expected 0 or 14 texts, got " + std::to_string(args.Texts.size());
     if (!args.Format)
@@ -163,6 +172,15 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
     TEntryTexts texts = DefaultEntryTexts();
     if (!args.Texts.empty())
         std::copy(args.Texts.begin(), args.Texts.end(), texts.begin());
+    if (!args.EntriesFrom.empty()) {
+        std::string problem;
+        const auto carried = EntriesOfPictureFile(args.EntriesFrom, problem);
+        if (!carried) {
+            err << "graph3d-render: " << problem << '\n';
+            return 2;
+        }
+        texts = *carried;
+    }
 
     // Only what the state declares is set; the run's workspace is written before it is read.
     const auto fresh = MakeUniqueForOverwrite<TDrawing3D>();
@@ -182,11 +200,12 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
     // A failure while reading leaves the view untouched: nothing to write.
     if (!outcome.Error || std::string_view(outcome.Stage) != "read") {
         std::string problem;
+        const TPicture picture(drawing.Bitmap, &segments, EntryBlock(texts));
         if (args.Output == "-") {
-            if (!WriteImageTo(out, {drawing.Bitmap, &segments}, *args.Format))
+            if (!WriteImageTo(out, picture, *args.Format))
                 problem = "cannot write the picture to standard output";
         } else {
-            WriteImage({drawing.Bitmap, &segments}, args.Output, *args.Format, problem);
+            WriteImage(picture, args.Output, *args.Format, problem);
         }
         if (!problem.empty()) {
             err << "graph3d-render: " << problem << '\n';

@@ -118,7 +118,7 @@ class TPngWriter {
 public:
     TPngWriter(TOut &out) : FOut(out) {}
 
-    bool Write(const TRaster &r)
+    bool Write(const TRaster &r, const std::string &entries)
     {
         const int W = r.Width();
         const auto palette = Palette(r);
@@ -137,6 +137,12 @@ public:
             for (const uint32_t c : *palette)
                 plte.insert(plte.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
             Chunk("PLTE", plte.data(), plte.size());
+        }
+        if (!entries.empty()) {
+            // Keyword, then: not compressed, no language, no translated keyword.
+            std::string text("graph3d\0\0\0\0\0", 12);
+            text += entries;
+            Chunk("iTXt", reinterpret_cast<const uint8_t *>(text.data()), text.size());
         }
 
         // Each row: filter byte 0 ("none"), then the pixels.
@@ -240,9 +246,18 @@ private:
 };
 #endif
 
-void WritePpm(TOut &out, const TRaster &r)
+void WritePpm(TOut &out, const TRaster &r, const std::string &entries)
 {
-    const std::string header = "P6\n" + std::to_string(r.Width()) + " " + std::to_string(r.Height()) + "\n255\n";
+    std::string header = "P6\n";
+    for (std::size_t at = 0; at < entries.size();) {
+        const std::size_t end = entries.find('\n', at);
+        const std::size_t next = end == std::string::npos ? entries.size() : end + 1;
+        header.append("# ").append(entries, at, next - at);
+        if (end == std::string::npos)
+            header += '\n';
+        at = next;
+    }
+    header += std::to_string(r.Width()) + " " + std::to_string(r.Height()) + "\n255\n";
     out.Put(header.data(), header.size());
     std::vector<uint8_t> row(3 * static_cast<std::size_t>(r.Width()));
     for (int y = 0; y < r.Height(); ++y) {
@@ -297,11 +312,27 @@ std::optional<TImageFormat> ImageFormatNamed(const std::string &name)
     return std::nullopt;
 }
 
-void WriteSvgTo(std::ostream &out, int width, int height, const std::vector<TDrawnSegment> &segments)
+void WriteSvgTo(std::ostream &out, int width, int height, const std::vector<TDrawnSegment> &segments,
+                const std::string &entries)
 {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << width << "\" height=\""
-        << height << "\" viewBox=\"0 0 " << width << ' ' << height << "\">\n"
+        << height << "\" viewBox=\"0 0 " << width << ' ' << height << "\">\n";
+    if (!entries.empty()) {
+        out << "<metadata id=\"graph3d-entries\">";
+        for (const char c : entries) {
+            if (c == '&')
+                out << "&amp;";
+            else if (c == '<')
+                out << "&lt;";
+            else if (c == '>')
+                out << "&gt;";
+            else
+                out << c;
+        }
+        out << "</metadata>\n";
+    }
+    out
         << "<rect width=\"" << width << "\" height=\"" << height << "\" fill=\"#ffffff\"/>\n"
         << "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"round\">\n";
     std::size_t i = 0;
@@ -331,20 +362,21 @@ bool WriteImageTo(std::ostream &stream, const TPicture &picture, TImageFormat fo
     const TRaster &raster = picture.Raster;
     if (format == TImageFormat::Svg) {
         static const std::vector<TDrawnSegment> kNone;
-        WriteSvgTo(stream, raster.Width(), raster.Height(), picture.Segments ? *picture.Segments : kNone);
+        WriteSvgTo(stream, raster.Width(), raster.Height(), picture.Segments ? *picture.Segments : kNone,
+                   picture.Entries);
         return static_cast<bool>(stream.flush());
     }
     TOut out(stream);
     if (format == TImageFormat::Png) {
 #if GRAPH3D_PNG
         const auto png = std::make_unique<TPngWriter>(out);
-        if (!png->Write(raster))
+        if (!png->Write(raster, picture.Entries))
             return false;
 #else
         return false;
 #endif
     } else if (format == TImageFormat::Ppm) {
-        WritePpm(out, raster);
+        WritePpm(out, raster, picture.Entries);
     } else {
         WriteBmp(out, raster);
     }

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class TImageFormat { Png, Ppm, Bmp, Svg };
@@ -25,14 +26,17 @@ std::optional<TImageFormat> ImageFormatFor(const std::string &path);
 std::optional<TImageFormat> ImageFormatNamed(const std::string &name);
 
 // What a picture file is made from: the raster, and for SVG the segments drawn
-// into it (TDrawing3D::Segments), in drawing order.
+// into it (TDrawing3D::Segments), in drawing order; and the entry block of the
+// texts it was drawn from (EntryBlock), which PNG, SVG and PPM files carry
+// (empty: none).
 struct TPicture {
-    TPicture(const TRaster &raster, const std::vector<TDrawnSegment> *segments = nullptr)
-        : Raster(raster), Segments(segments)
+    TPicture(const TRaster &raster, const std::vector<TDrawnSegment> *segments = nullptr, std::string entries = {})
+        : Raster(raster), Segments(segments), Entries(std::move(entries))
     {
     }
     const TRaster &Raster;
     const std::vector<TDrawnSegment> *Segments;
+    std::string Entries;
 };
 
 // The segments as an SVG drawing the raster's size in user units: a white
@@ -42,13 +46,19 @@ struct TPicture {
 // where the one before it ended continues that line.
 //   red (1, 2)-(3, 2), (3, 2)-(3, 4), (0, 0)-(0, 0):
 //   <path stroke="#ff0000" d="M1.5 2.5L3.5 2.5L3.5 4.5M0.5 0.5L0.5 0.5"/>
-void WriteSvgTo(std::ostream &out, int width, int height, const std::vector<TDrawnSegment> &segments);
+// The entry block, if any, goes in a <metadata id="graph3d-entries"> element
+// first thing in the drawing, its text escaped for XML.
+void WriteSvgTo(std::ostream &out, int width, int height, const std::vector<TDrawnSegment> &segments,
+                const std::string &entries = {});
 
 // Writes the raster to a stream, row by row straight from the raster. Returns
 // false when a write fails.
 //   PNG: 8-bit RGB, or, when the raster has at most 256 colours (a mesh has
 //   three), indexed colour at the smallest bit depth that holds them; deflate at
-//   kPngLevel. BMP: 24-bit, bottom-up, rows padded to 4 bytes. PPM: binary P6.
+//   kPngLevel; the entry block in an uncompressed iTXt chunk, keyword "graph3d",
+//   before the image data. BMP: 24-bit, bottom-up, rows padded to 4 bytes, no
+//   entries. PPM: binary P6, each line of the entry block a "# " comment line
+//   right after "P6".
 // SVG: WriteSvgTo, from the picture's segments (none when it has no list).
 // PNG in a build without it (kPngWritten false) writes nothing and fails.
 bool WriteImageTo(std::ostream &out, const TPicture &picture, TImageFormat format);

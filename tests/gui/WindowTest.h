@@ -142,16 +142,6 @@ public:
     TBoxSeen Seen;
 };
 
-inline bool SameRaster(const TRaster &a, const TRaster &b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), 3 * static_cast<std::size_t>(a.Width())) != 0)
-            return false;
-    return true;
-}
-
 // The raster graph3d-render draws for the same texts, and its curves' sample counts.
 inline std::unique_ptr<TDrawing3D> Rendered(const TEntryTexts &texts, TRunRecord *record = nullptr)
 {

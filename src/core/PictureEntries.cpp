@@ -1,0 +1,208 @@
+#include "PictureEntries.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+uint32_t Crc32(std::string_view bytes)
+{
+    static const auto kTable = [] {
+        std::array<uint32_t, 256> table{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        return table;
+    }();
+    uint32_t c = 0xffffffffu;
+    for (const char b : bytes)
+        c = kTable[(c ^ static_cast<unsigned char>(b)) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+uint32_t LoadBE32(std::string_view bytes, std::size_t at)
+{
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+    return v;
+}
+
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
+constexpr std::string_view kKeyword("graph3d\0", 8);
+
+// The text of the first iTXt chunk with the keyword graph3d. Every chunk up to
+// IEND is checked: a file cut short or changed anywhere is damaged.
+std::optional<std::string> PngBlock(std::string_view png, std::string &error)
+{
+    std::size_t at = kPngSignature.size();
+    std::optional<std::string> block;
+    while (true) {
+        if (png.size() - at < 12) {
+            error = "its PNG chunks are damaged";
+            return std::nullopt;
+        }
+        const uint32_t length = LoadBE32(png, at);
+        const std::string_view type = png.substr(at + 4, 4);
+        if (length > png.size() - at - 12) {
+            error = "its PNG chunks are damaged";
+            return std::nullopt;
+        }
+        const std::string_view data = png.substr(at + 8, length);
+        if (Crc32(png.substr(at + 4, 4 + std::size_t{length})) != LoadBE32(png, at + 8 + length)) {
+            error = "its PNG chunks are damaged";
+            return std::nullopt;
+        }
+        if (type == "iTXt" && data.substr(0, kKeyword.size()) == kKeyword && !block) {
+            // Not compressed, then a language tag and a translated keyword, each
+            // ending in a zero byte.
+            std::string_view rest = data.substr(kKeyword.size());
+            if (rest.size() < 2 || rest[0] != 0) {
+                error = "its graph3d entries are damaged: they are compressed";
+                return std::nullopt;
+            }
+            rest.remove_prefix(2);
+            for (int field = 0; field < 2; ++field) {
+                const std::size_t zero = rest.find('\0');
+                if (zero == std::string_view::npos) {
+                    error = "its graph3d entries are damaged: their chunk is cut short";
+                    return std::nullopt;
+                }
+                rest.remove_prefix(zero + 1);
+            }
+            block = std::string(rest);
+        }
+        if (type == "IEND") {
+            if (!block)
+                error = "it holds no graph3d entries";
+            return block;
+        }
+        at += 12 + std::size_t{length};
+    }
+}
+
+// The metadata element's text, its XML references resolved.
+std::optional<std::string> SvgBlock(std::string_view svg, std::string &error)
+{
+    constexpr std::string_view kOpen = "<metadata id=\"graph3d-entries\">";
+    const std::size_t open = svg.find(kOpen);
+    const std::size_t close = open == std::string_view::npos ? open : svg.find("</metadata>", open);
+    if (open == std::string_view::npos || close == std::string_view::npos) {
+        error = "it holds no graph3d entries";
+        return std::nullopt;
+    }
+    const std::string_view text = svg.substr(open + kOpen.size(), close - open - kOpen.size());
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '&') {
+            out += text[at];
+            continue;
+        }
+        const std::size_t end = text.find(';', at);
+        const std::string_view name = end == std::string_view::npos ? "" : text.substr(at + 1, end - at - 1);
+        static constexpr std::pair<std::string_view, char> kNamed[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        bool known = false;
+        for (const auto &[entity, c] : kNamed)
+            if (name == entity) {
+                out += c;
+                known = true;
+            }
+        if (!known) {
+            error = "its graph3d entries are damaged: an XML reference it cannot read";
+            return std::nullopt;
+        }
+        at = end;
+    }
+    return out;
+}
+
+// The "# " comment lines from "# graph3d-entries" on, in the PPM's header.
+std::optional<std::string> PpmBlock(std::string_view ppm, std::string &error)
+{
+    std::string block;
+    bool inBlock = false;
+    int numbers = 0;
+    std::size_t at = 2;
+    while (at < ppm.size() && numbers < 3) {
+        const char c = ppm[at];
+        if (c == '#') {
+            const std::size_t end = ppm.find('\n', at);
+            if (end == std::string_view::npos)
+                break;
+            const std::string_view line = ppm.substr(at, end - at);
+            if (line.substr(0, 18) == "# graph3d-entries ")
+                inBlock = block.empty();
+            if (inBlock && line.substr(0, 2) == "# ")
+                block.append(line.substr(2)).append("\n");
+            else
+                inBlock = false;
+            at = end + 1;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            ++at;
+        } else if (c >= '0' && c <= '9') {
+            while (at < ppm.size() && ppm[at] >= '0' && ppm[at] <= '9')
+                ++at;
+            ++numbers;
+            inBlock = false;
+        } else {
+            break;
+        }
+    }
+    if (block.empty()) {
+        error = "it holds no graph3d entries";
+        return std::nullopt;
+    }
+    return block;
+}
+
+} // namespace
+
+std::optional<TEntryTexts> EntriesOfPicture(std::string_view bytes, std::string &error)
+{
+    std::optional<std::string> block;
+    if (bytes.substr(0, kPngSignature.size()) == kPngSignature)
+        block = PngBlock(bytes, error);
+    else if (bytes.substr(0, 2) == "P6")
+        block = PpmBlock(bytes, error);
+    else if (bytes.substr(0, 5) == "<?xml" || bytes.substr(0, 4) == "<svg")
+        block = SvgBlock(bytes, error);
+    else
+        error = "it is not a PNG, SVG or PPM picture";
+    if (!block)
+        return std::nullopt;
+    return ParseEntryBlock(*block, error);
+}
+
+std::optional<TEntryTexts> EntriesOfPictureFile(const std::string &path, std::string &error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string bytes;
+    std::array<char, 1 << 16> chunk{};
+    while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
+        bytes.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
+        if (bytes.size() > kPictureFileLimit) {
+            error = path + ": it is larger than 64 MiB, more than any picture graph3d writes";
+            return std::nullopt;
+        }
+    }
+    if (file.bad()) {
+        error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    auto texts = EntriesOfPicture(bytes, error);
+    if (!texts)
+        error = path + ": " + error;
+    return texts;
+}

@@ -1,0 +1,133 @@
+// The entry texts inside picture files: written into PNG, SVG and PPM, read
+// back exactly, and every file that holds none, or holds them damaged, told so.
+#include "ImageFile.h"
+#include "PictureEntries.h"
+#include "RasterTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEntryTexts With(std::initializer_list<std::pair<int, std::string>> changes)
+{
+    TEntryTexts texts = DefaultEntryTexts();
+    for (const auto &[field, text] : changes)
+        texts[static_cast<std::size_t>(field)] = text;
+    return texts;
+}
+
+std::string Written(const TEntryTexts &texts, TImageFormat format, TFreshStart *start = nullptr)
+{
+    std::vector<TDrawnSegment> segments;
+    TFreshStart fresh = FreshStart(texts, &segments);
+    std::ostringstream out;
+    EXPECT_TRUE(WriteImageTo(out, {fresh.Drawing->Bitmap, &segments, EntryBlock(texts)}, format));
+    if (start)
+        *start = std::move(fresh);
+    return out.str();
+}
+
+struct TEntrySet {
+    const char *what;
+    TEntryTexts texts;
+};
+
+const TEntrySet kEntrySets[] = {
+    {"the defaults", DefaultEntryTexts()},
+    {"a long text", With({{0, "-0." + std::string(5000, '6')}, {7, std::string(3000, '9') + "e-2999"}})},
+    {"quotes, < and &", With({{1, "\"-0.6\""}, {2, "<1>"}, {3, "0 & 0"}, {4, "'0'"}})},
+    {"line breaks, tabs, a backslash", With({{6, "-4.5\n-4"}, {7, "4.5\r\n"}, {8, "\t-2\\n"}, {9, "2\\"}})},
+    {"control characters and bytes that are not UTF-8", With({{10, std::string("-2.5\0x", 6)}, {11, "\x01\x7f\xff\xc3"}})},
+    {"non-ASCII", With({{12, "\xe2\x88\x92" "2.5"}, {13, "2,5 \xc3\xa9\xf0\x9f\x99\x82"}})},
+    {"spaces at either end", With({{0, " -0.6"}, {1, "-0.6  "}, {5, ""}})},
+    {"a Start that fails", With({{11, "1e10"}, {10, "0"}, {0, "1"}, {1, "0"}, {2, "0"}, {3, "1"}, {4, "0"}, {5, "0"}})},
+};
+
+// Each format written, then read: the same fourteen texts, and the picture
+// they draw is the file's, pixel for pixel.
+TEST(PictureEntries, RoundTripThroughEachFormat)
+{
+    for (const auto &[what, texts] : kEntrySets) {
+        for (const TImageFormat format : {TImageFormat::Png, TImageFormat::Svg, TImageFormat::Ppm}) {
+            if (format == TImageFormat::Png && !kPngWritten)
+                continue;
+            TFreshStart original;
+            const std::string file = Written(texts, format, &original);
+            std::string error;
+            const auto read = EntriesOfPicture(file, error);
+            ASSERT_TRUE(read) << what << ", format " << static_cast<int>(format) << ": " << error;
+            EXPECT_EQ(*read, texts) << what << ", format " << static_cast<int>(format);
+            EXPECT_EQ(Written(*read, format), file) << what << ": drawn again, the same bytes";
+            EXPECT_TRUE(SameRaster(FreshStart(*read).Drawing->Bitmap, original.Drawing->Bitmap)) << what;
+        }
+    }
+}
+
+// The block as written: readable, one line a field.
+TEST(PictureEntries, TheBlockReadsAsDocumented)
+{
+    const std::string block = EntryBlock(With({{6, "-4.5\n\\x"}, {13, "\x01"}}));
+    EXPECT_EQ(block.substr(0, 42), "graph3d-entries 1\nprogram = graph3d 1.0\ni1");
+    EXPECT_NE(block.find("\ni1 = -0.6\ni2 = -0.6\nj1 = 1\n"), std::string::npos) << block;
+    EXPECT_NE(block.find("\nx1 = -4.5\\n\\\\x\n"), std::string::npos) << block;
+    EXPECT_NE(block.find("\nboundy2 = \\x01\n"), std::string::npos) << block;
+}
+
+// What is not such a picture, or holds the block damaged, is told, and nothing read.
+TEST(PictureEntries, FilesWithoutReadableEntriesAreToldSo)
+{
+    const std::string png = kPngWritten ? Written(DefaultEntryTexts(), TImageFormat::Png) : std::string();
+    const std::string ppm = Written(DefaultEntryTexts(), TImageFormat::Ppm);
+    const std::string svg = Written(DefaultEntryTexts(), TImageFormat::Svg);
+    std::vector<TDrawnSegment> none;
+    const TFreshStart start = FreshStart(DefaultEntryTexts());
+    std::ostringstream bmp, bare;
+    WriteImageTo(bmp, {start.Drawing->Bitmap}, TImageFormat::Bmp);
+    WriteImageTo(bare, {start.Drawing->Bitmap}, TImageFormat::Ppm);
+    auto replaced = [](std::string s, const std::string &from, const std::string &to) {
+        const std::size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? s : s.replace(at, from.size(), to);
+    };
+    const std::string big = "graph3d-entries 1\n" + std::string(kEntryBlockLimit, 'x');
+    struct TCase {
+        const char *what;
+        std::string bytes;
+        const char *error;
+    } cases[] = {
+        {"a BMP", bmp.str(), "it is not a PNG, SVG or PPM picture"},
+        {"nothing", "", "it is not a PNG, SVG or PPM picture"},
+        {"a PPM without entries", bare.str(), "it holds no graph3d entries"},
+        {"an SVG without entries", replaced(svg, "<metadata id=\"graph3d-entries\">", "<metadata>"),
+         "it holds no graph3d entries"},
+        {"a newer format", replaced(ppm, "# graph3d-entries 1", "# graph3d-entries 2"),
+         "it holds graph3d entries of a newer format (version 2); this graph3d reads version 1"},
+        {"a field missing", replaced(ppm, "# k2 = 1\n", ""), "its graph3d entries are damaged: k2 is missing"},
+        {"a field twice", replaced(ppm, "# k2 = 1\n", "# k1 = 1\n"), "its graph3d entries are damaged: k1 is given twice"},
+        {"a stray backslash", replaced(svg, "i1 = -0.6", "i1 = -0.6\\q"),
+         "its graph3d entries are damaged: line 3 has a \\ that stands for nothing"},
+        {"an unknown name", replaced(svg, "i1 = -0.6", "z9 = -0.6"),
+         "its graph3d entries are damaged: line 3 names no field (z9)"},
+        {"larger than 1 MiB", replaced(svg, "i1 = -0.6", "i1 = " + std::string(kEntryBlockLimit, '6')),
+         "its graph3d entries are larger than 1 MiB"},
+    };
+    for (const auto &c : cases) {
+        std::string error;
+        EXPECT_FALSE(EntriesOfPicture(c.bytes, error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+    std::string error;
+    EXPECT_FALSE(ParseEntryBlock(big, error));
+    EXPECT_EQ(error, "its graph3d entries are larger than 1 MiB");
+    if (kPngWritten) {
+        // One byte changed in the block: the chunk's checksum no longer fits.
+        EXPECT_FALSE(EntriesOfPicture(replaced(png, "i1 = -0.6", "i1 = -0.7"), error));
+        EXPECT_EQ(error, "its PNG chunks are damaged");
+        EXPECT_FALSE(EntriesOfPicture(png.substr(0, png.size() / 2), error));
+        EXPECT_EQ(error, "its PNG chunks are damaged");
+    }
+}
+
+} // namespace
