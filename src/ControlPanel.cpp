@@ -1,11 +1,14 @@
 #include "ControlPanel.h"
 
 #include "ClipboardHandover.h"
+#include "PictureEntries.h"
 #include "ErrorBox.h"
 #include "Graph3d_2005.h"
 #include "Identity.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +41,11 @@ TControl_Panel::TControl_Panel(QWidget *parent) : QWidget(parent)
     // (if any) activates the window.
     for (QPushButton *button : {FUi.Start_Button, FUi.Exit_Button})
         button->installEventFilter(this);
+    // A picture file dropped anywhere on the panel, a field included, gives its
+    // entries; text dropped on a field still goes into it.
+    setAcceptDrops(true);
+    for (QLineEdit *edit : FEdits)
+        edit->installEventFilter(this);
     FUi.Start_Button->setFocus();
     RunHandler([this] { SetDrawCaption(); }, this);
 }
@@ -89,6 +97,7 @@ void TControl_Panel::SetDrawCaption()
     connect(Draw3D, &TDraw3D::TurnCancelled, this, &TControl_Panel::CancelTurn);
     connect(Draw3D, &TDraw3D::TurnStepped, this, &TControl_Panel::StepTurn);
     connect(Draw3D, &TDraw3D::TurnEnded, this, &TControl_Panel::EndTurn);
+    connect(Draw3D, &TDraw3D::EntriesWanted, this, &TControl_Panel::OpenEntries);
 }
 
 void TControl_Panel::SetProjectionTexts(const std::array<std::string, 6> &texts)
@@ -147,6 +156,37 @@ void TControl_Panel::EndTurn()
     FRuns.Drive(*this);
 }
 
+void TControl_Panel::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TControl_Panel::dropEvent(QDropEvent *event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenEntries(path);
+}
+
+void TControl_Panel::OpenEntries(const QString &path)
+{
+    std::string error;
+    const auto texts = EntriesOfPictureFile(path.toStdString(), error);
+    if (!texts) {
+        ShowProblemBox(QString::fromStdString("Cannot take the entries from " + error), BoxOwner());
+        return;
+    }
+    for (int i = 0; i < kEntryCount; ++i) {
+        QLineEdit *edit = FEdits[static_cast<std::size_t>(i)];
+        edit->setText(QString::fromStdString((*texts)[static_cast<std::size_t>(i)]));
+        edit->setCursorPosition(0);
+    }
+    Plocha();
+}
+
 void TControl_Panel::ShowAgain()
 {
     show();
@@ -187,6 +227,16 @@ void TControl_Panel::FitOuterSize()
 
 bool TControl_Panel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QString path = DroppedFile(drop->mimeData());
+        if (!path.isEmpty()) {
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop)
+                OpenEntries(path);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -32,6 +32,9 @@ public:
 
 public slots:
     void Plocha(); // Start: read the entries, then draw
+    // Sets the fourteen fields to the texts a picture file carries and draws as
+    // Start does; a file without readable entries gets a box and changes nothing.
+    void OpenEntries(const QString &path);
     void Exit();   // hide the view window and end the program at once
 
 signals:
@@ -41,6 +44,8 @@ signals:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void SetDrawCaption();

@@ -16,6 +16,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QRegion>
 #include <QScrollArea>
@@ -61,10 +65,16 @@ TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent)
     SaveAction->setObjectName("SaveAction");
     SaveAction->setShortcut(QKeySequence::Save);
     connect(SaveAction, &QAction::triggered, this, &TDraw3D::SavePictureAs);
+    OpenAction = new QAction("&Open Entries...", this);
+    OpenAction->setObjectName("OpenAction");
+    OpenAction->setShortcut(QKeySequence::Open);
+    connect(OpenAction, &QAction::triggered, this, &TDraw3D::OpenEntries);
     PanelAction = new QAction("Control &Panel", this);
     PanelAction->setObjectName("PanelAction");
     connect(PanelAction, &QAction::triggered, this, &TDraw3D::PanelWanted);
-    addActions({CopyAction, SaveAction, PanelAction});
+    addActions({CopyAction, SaveAction, OpenAction, PanelAction});
+    // A picture file dropped on the view gives its entries, as Open Entries does.
+    setAcceptDrops(true);
 }
 
 TDraw3D::~TDraw3D() = default;
@@ -177,11 +187,50 @@ void TDraw3D::SavePictureAs()
         ShowProblemBox(error, this);
 }
 
+void TDraw3D::OpenEntries()
+{
+    QFileDialog dialog(this, "Open Entries", FOpenFolder.isEmpty() ? QDir::currentPath() : FOpenFolder,
+                       "Pictures graph3d saved (*.png *.svg *.ppm);;All files (*)");
+    dialog.setObjectName("OpenDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    FOpenFolder = QFileInfo(path).absolutePath();
+    emit EntriesWanted(path);
+}
+
+QString DroppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+void TDraw3D::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TDraw3D::dropEvent(QDropEvent *event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    emit EntriesWanted(path);
+}
+
 void TDraw3D::ShowMenu(const QPoint &globalPos)
 {
     QMenu menu(this);
     menu.setObjectName("ViewMenu");
-    menu.addActions({CopyAction, SaveAction});
+    menu.addActions({CopyAction, SaveAction, OpenAction});
     menu.addSeparator();
     menu.addAction(PanelAction);
     menu.exec(globalPos);

@@ -14,6 +14,9 @@
 #include <vector>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QRegion;
 class QFrame;
 class QScrollArea;
@@ -51,6 +54,7 @@ public:
     // The context menu's actions, also the window's shortcuts.
     QAction *CopyAction = nullptr;  // Copy Picture, Ctrl+C
     QAction *SaveAction = nullptr;  // Save Picture..., Ctrl+S
+    QAction *OpenAction = nullptr;  // Open Entries..., Ctrl+O
     QAction *PanelAction = nullptr; // Control Panel
 
     // The panel sits in a scroll area filling the window, which shows scroll
@@ -71,6 +75,9 @@ signals:
     void ImageRepainted();
     // The user asked for the control panel.
     void PanelWanted();
+    // The user chose a picture file (Open Entries, or dropped on the view) to
+    // take the entry texts from.
+    void EntriesWanted(const QString &path);
     // Turning by hand: a drag has begun to move; it has moved by (across, down)
     // raster pixels from where it began; Escape ended it.
     void TurnStarted();
@@ -86,11 +93,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CopyPicture();
     void SavePictureAs();
+    void OpenEntries();
     void ShowMenu(const QPoint &globalPos);
     // The changed bands as a region, the record of them cleared.
     QRegion TakeChangedRegion();
@@ -103,7 +113,11 @@ private:
     bool FDragMoved = false;
     QPoint FDragFrom;
     QString FSaveFolder;
+    QString FOpenFolder;
 };
+
+// The local file a drag carries (its first), or an empty text.
+QString DroppedFile(const QMimeData *data);
 
 // The one view window; it lives from start-up to the end of the program.
 extern TDraw3D *Draw3D;

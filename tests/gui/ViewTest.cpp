@@ -3,6 +3,8 @@
 #include "WindowTest.h"
 
 #include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
 
 // Watches every repaint of the view's image: whether the raster it puts on
 // screen is then the whole picture a Start draws from the texts the fields hold.
@@ -238,6 +240,72 @@ private slots:
         }
     }
 
+    // A picture saved with one set of texts gives them back, by Open Entries
+    // or dropped on either window: the fields hold them and the picture is
+    // theirs. A file without entries gets a box and changes nothing.
+    void picturesGiveTheirEntriesBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("file");
+        for (const char *how : {"Open Entries", "dropped on the view", "dropped on the panel", "dropped on a field"}) {
+            QTest::newRow(qPrintable(QString("%1, PNG").arg(how))) << how << "saved.png";
+            QTest::newRow(qPrintable(QString("%1, BMP").arg(how))) << how << "saved.bmp";
+        }
+        QTest::newRow("dropped on the view, SVG") << "dropped on the view" << "saved.svg";
+        QTest::newRow("dropped on the panel, PPM") << "dropped on the panel" << "saved.ppm";
+    }
+    void picturesGiveTheirEntriesBack()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, file);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(file);
+        Type("EditI1", "0.3");
+        Type("EditX2", "5 x");
+        Type("EditBoundY1", "-3\u00e9");
+        ClickStart();
+        const TEntryTexts saved = Control_Panel->EntryTexts();
+        QString error;
+        QVERIFY2(Draw3D->SavePicture(path, error), qPrintable(error));
+        for (const char *field : {"EditI1", "EditX2", "EditBoundY1"})
+            Type(field, "1");
+        ClickStart();
+        const TEntryTexts before = Control_Panel->EntryTexts();
+        const uint64_t picture = RasterHash(Draw3D->Bitmap);
+        TBoxRecorder boxes;
+        if (how == "Open Entries") {
+            QTimer::singleShot(0, this, [&] {
+                if (auto *dialog = Draw3D->findChild<QFileDialog *>("OpenDialog")) {
+                    dialog->selectFile(path);
+                    static_cast<QDialog *>(dialog)->accept();
+                }
+            });
+            Draw3D->OpenAction->trigger();
+        } else {
+            QWidget *target = how == "dropped on the view"    ? static_cast<QWidget *>(Draw3D)
+                              : how == "dropped on the panel" ? static_cast<QWidget *>(Control_Panel)
+                                                              : Edit("EditJ1");
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+        }
+        if (file.endsWith(".bmp")) {
+            QCOMPARE(boxes.Seen.count, 1);
+            QCOMPARE(boxes.Seen.text, "Cannot take the entries from " + path + ": it is not a PNG, SVG or PPM picture");
+            QCOMPARE(Control_Panel->EntryTexts(), before);
+            QCOMPARE(RasterHash(Draw3D->Bitmap), picture);
+            return;
+        }
+        QCOMPARE(boxes.Seen.count, 0);
+        QCOMPARE(Control_Panel->EntryTexts(), saved);
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(saved)->Bitmap));
+    }
+
     // A save that fails says why in a box, and the program goes on.
     void aFailedSaveSaysWhy()
     {
@@ -418,7 +486,7 @@ private slots:
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50), Draw3D->mapToGlobal(QPoint(50, 50)));
         QApplication::sendEvent(Draw3D, &event);
-        QCOMPARE(seen, QStringList({"&Copy Picture", "&Save Picture...", "Control &Panel"}));
+        QCOMPARE(seen, QStringList({"&Copy Picture", "&Save Picture...", "&Open Entries...", "Control &Panel"}));
         Control_Panel->close();
         QVERIFY(!Control_Panel->isVisible());
         Draw3D->PanelAction->trigger();
