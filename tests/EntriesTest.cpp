@@ -1,12 +1,17 @@
 // The entry texts inside picture files: written into PNG, SVG and PPM, read
 // back exactly, and every file that holds none, or holds them damaged, told so.
 #include "ImageFile.h"
+#include "EntryLink.h"
 #include "PictureEntries.h"
 #include "RasterTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#if GRAPH3D_PNG
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -129,5 +134,75 @@ TEST(PictureEntries, FilesWithoutReadableEntriesAreToldSo)
         EXPECT_EQ(error, "its PNG chunks are damaged");
     }
 }
+
+} // namespace
+
+namespace {
+
+// The page's link: every entry set of the table back through its fragment;
+// a worked example; broken fragments refused with their reason.
+TEST(EntryLink, FragmentsRoundTripAndRefuseWhatIsBroken)
+{
+    EXPECT_EQ(EntryLinkFragment(DefaultEntryTexts()),
+              "i1=-0.6&i2=-0.6&j1=1&j2=0&k1=0&k2=1&x1=-4.5&x2=4.5&y1=-2&y2=2&boundx1=-2.5&boundx2=2.5&boundy1=-2.5"
+              "&boundy2=2.5");
+    EXPECT_EQ(EntryLinkFragment(With({{0, "1 & 2=\xc3\xa9#"}})).substr(0, 26), "i1=1%20%26%202%3D%C3%A9%23");
+    for (const auto &[what, texts] : kEntrySets) {
+        std::string error;
+        const auto back = ParseEntryLinkFragment("#" + EntryLinkFragment(texts), error);
+        ASSERT_TRUE(back) << what << ": " << error;
+        EXPECT_EQ(*back, texts) << what;
+    }
+    const std::string whole = EntryLinkFragment(DefaultEntryTexts());
+    const struct {
+        std::string fragment;
+        const char *error;
+    } broken[] = {
+        {"", "i1 is missing"},
+        {whole.substr(0, whole.rfind('&')), "boundy2 is missing"},
+        {whole + "&x1=3", "x1 is given twice"},
+        {"q1=3&" + whole, "\"q1\" names no field"},
+        {"i1&" + whole, "\"i1\" names no field"},
+        {"i1=%G0&" + whole.substr(whole.find('&') + 1), "%G0 is not a byte"},
+        {"i1=5%2", "%2 is not a byte"},
+    };
+    for (const auto &b : broken) {
+        std::string error;
+        EXPECT_FALSE(ParseEntryLinkFragment(b.fragment, error)) << b.fragment;
+        EXPECT_EQ(error, b.error) << b.fragment;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A PNG made elsewhere (the browser's, of the page's canvas) given the block:
+// graph3d's own bytes where graph3d would write the same image data.
+#if GRAPH3D_PNG
+TEST(PictureEntries, APngGetsItsBlockAfterItsHeader)
+{
+    const TFreshStart start = FreshStart(DefaultEntryTexts());
+    std::ostringstream bare;
+    WriteImageTo(bare, {start.Drawing->Bitmap}, TImageFormat::Png);
+    const auto given = PngWithEntries(bare.str(), EntryBlock(DefaultEntryTexts()));
+    ASSERT_TRUE(given);
+    // Signature and header, the chunk (its CRC by zlib), the rest as it was.
+    const std::string block = EntryBlock(DefaultEntryTexts());
+    std::string chunk = std::string("iTXt") + std::string("graph3d\0\0\0\0\0", 12) + block;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(chunk.data()), static_cast<uInt>(chunk.size()));
+    const auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    chunk = be32(static_cast<uint32_t>(chunk.size() - 4)) + chunk + be32(static_cast<uint32_t>(crc));
+    EXPECT_EQ(*given, bare.str().substr(0, 33) + chunk + bare.str().substr(33));
+    std::string error;
+    const auto texts = EntriesOfPicture(*given, error);
+    ASSERT_TRUE(texts) << error;
+    EXPECT_EQ(*texts, DefaultEntryTexts());
+    EXPECT_FALSE(PngWithEntries("GIF89a", EntryBlock(DefaultEntryTexts())));
+}
+#endif
 
 } // namespace

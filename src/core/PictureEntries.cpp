@@ -206,3 +206,24 @@ std::optional<TEntryTexts> EntriesOfPictureFile(const std::string &path, std::st
         error = path + ": " + error;
     return texts;
 }
+
+std::optional<std::string> PngWithEntries(std::string_view png, const std::string &block)
+{
+    // Signature, then IHDR: 13 bytes of data between its length, type and CRC.
+    constexpr std::size_t kHeaderEnd = 8 + 12 + 13;
+    if (png.size() < kHeaderEnd || png.substr(0, kPngSignature.size()) != kPngSignature ||
+        png.substr(12, 4) != "IHDR" || LoadBE32(png, 8) != 13)
+        return std::nullopt;
+    std::string chunk("\0\0\0\0iTXt", 8);
+    chunk.append(kKeyword).append(std::string(4, '\0')).append(block);
+    const auto length = static_cast<uint32_t>(chunk.size() - 8);
+    for (int k = 0; k < 4; ++k)
+        chunk[static_cast<std::size_t>(k)] = static_cast<char>(length >> (24 - 8 * k));
+    const uint32_t crc = Crc32(std::string_view(chunk).substr(4));
+    for (int k = 0; k < 4; ++k)
+        chunk += static_cast<char>(crc >> (24 - 8 * k));
+    std::string out(png.substr(0, kHeaderEnd));
+    out += chunk;
+    out.append(png.substr(kHeaderEnd));
+    return out;
+}

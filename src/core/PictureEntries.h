@@ -21,3 +21,8 @@ std::optional<TEntryTexts> EntriesOfPicture(std::string_view bytes, std::string 
 // then begins with the file's name: "mesh.bmp: it is not a PNG, SVG or PPM picture".
 inline constexpr std::size_t kPictureFileLimit = std::size_t{64} << 20;
 std::optional<TEntryTexts> EntriesOfPictureFile(const std::string &path, std::string &error);
+
+// A PNG with the entry block put in as an iTXt chunk "graph3d" right after its
+// header chunk, as graph3d writes it (for a PNG a browser made of the page's
+// canvas); nothing when png is not a PNG that begins with its header chunk.
+std::optional<std::string> PngWithEntries(std::string_view png, const std::string &block);
