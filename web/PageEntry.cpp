@@ -9,8 +9,10 @@
 // next curve. A turn position is drawn whole in one call, without a pause, and
 // painted at its end: the canvas never shows it half drawn.
 
+#include "EntryLink.h"
 #include "Identity.h"
 #include "Messages.h"
+#include "PictureEntries.h"
 #include "Runs.h"
 #include "Start.h"
 #include "Turn.h"
@@ -38,6 +40,8 @@ struct TPage {
     std::string Text;           // the last text handed to the page
     std::optional<TProjection> TurnFrom;
     TRunQueue Runs;
+    // The texts of the drawing on the canvas (read whole, it began to draw).
+    std::optional<TEntryTexts> DrawnFrom;
     double LastYield = 0;
     // A frame every 1/60 s: more often only slows the run, less often makes it jerky.
     double FrameMilliseconds = 1000.0 / 60;
@@ -155,7 +159,10 @@ public:
             hooks.CurveDone = AfterCurve;
         }
         page.LastYield = emscripten_get_now();
-        TStartOutcome outcome = PerformStart(page.Texts, page.View, page.Bounds, hooks);
+        const TEntryTexts texts = page.Texts;
+        TStartOutcome outcome = PerformStart(texts, page.View, page.Bounds, hooks);
+        if (!outcome.Stage || std::string_view(outcome.Stage) != "read")
+            page.DrawnFrom = texts;
         // What was drawn goes on the canvas, also when a box comes up over it.
         PaintChanges();
         return outcome;
@@ -275,6 +282,46 @@ EMSCRIPTEN_KEEPALIVE const char *PageStep(int across, int down)
 {
     const auto from = ProjectionOf(Page().Texts);
     return from ? HandedProjection(Turned(*from, StepAngle(across), StepAngle(down))) : Handed("");
+}
+
+// The texts set, one by one (for the fields, after a link or a picture set them).
+EMSCRIPTEN_KEEPALIVE const char *PageText(int i)
+{
+    return i >= 0 && i < kEntryCount ? Handed(Page().Texts[static_cast<std::size_t>(i)]) : Handed("");
+}
+
+// The address's fragment for the texts set (without "#").
+EMSCRIPTEN_KEEPALIVE const char *PageLink() { return Handed(EntryLinkFragment(Page().Texts)); }
+
+// Takes the texts from an address's fragment: "" when they were set, else why not.
+EMSCRIPTEN_KEEPALIVE const char *PageOpenLink(const char *fragment, int length)
+{
+    std::string error;
+    const auto texts = ParseEntryLinkFragment(std::string_view(fragment, static_cast<std::size_t>(length)), error);
+    if (texts)
+        Page().Texts = *texts;
+    return Handed(texts ? std::string() : error);
+}
+
+// Takes the texts from a picture file's bytes: "" when they were set, else why not.
+EMSCRIPTEN_KEEPALIVE const char *PageOpenPicture(const uint8_t *bytes, int length)
+{
+    std::string error;
+    const auto texts =
+        EntriesOfPicture(std::string_view(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(length)), error);
+    if (texts)
+        Page().Texts = *texts;
+    return Handed(texts ? std::string() : error);
+}
+
+// The browser's PNG of the canvas with the entries of the drawing on it put in
+// (its bytes and PageHandedLength); the PNG as it was when there are none.
+EMSCRIPTEN_KEEPALIVE const char *PagePngWithEntries(const uint8_t *png, int length)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(png), static_cast<std::size_t>(length));
+    const auto &drawn = Page().DrawnFrom;
+    const auto given = drawn ? PngWithEntries(bytes, EntryBlock(*drawn)) : std::nullopt;
+    return Handed(given ? *given : std::string(bytes));
 }
 
 // The program's icon as RGBA, kIconSize square.

@@ -62,6 +62,7 @@
     insertPasted(event.target, text);
   }
   function dropped(event) {
+    if (event.dataTransfer && event.dataTransfer.files && event.dataTransfer.files.length) return; // a picture file
     const text = event.dataTransfer && event.dataTransfer.getData('text/plain');
     if (text == null) return;
     event.preventDefault();
@@ -96,8 +97,81 @@
     try {
       await ccall('PageRun', null, [], [], { async: true });
     } finally { // whatever happened, the next request is not refused
-      if (!_PageRunning()) document.body.dataset.state = 'idle';
+      if (!_PageRunning()) {
+        // The address follows each Start and each turn's end, not every frame
+        // of a turn (browsers limit how often it may change).
+        if (!drag && !keyTurning) updateLink();
+        document.body.dataset.state = 'idle';
+      }
     }
+  }
+
+  // ---- The address is the picture: the texts in its fragment.
+  function updateLink() {
+    try {
+      history.replaceState(history.state, '', '#' + handed(_PageLink()));
+    } catch (error) { /* an address the browser will not take: the old one stays */ }
+  }
+  function fieldsFromTexts() {
+    fields.forEach((field, i) => setField(field, handed(_PageText(i))));
+  }
+  function openLink() {
+    const fragment = location.hash.slice(1);
+    if (!fragment) return;
+    const error = withText(fragment, (address, length) => handed(_PageOpenLink(address, length)));
+    if (error) {
+      showBox('This address\u2019s entries cannot be read: ' + error + '.');
+      return;
+    }
+    fieldsFromTexts();
+    start();
+  }
+  async function copyLink() {
+    updateLink();
+    if (!navigator.clipboard || !navigator.clipboard.writeText) {
+      showBox('This browser cannot put text on the clipboard. The address bar holds the link.');
+      return;
+    }
+    try {
+      await navigator.clipboard.writeText(location.href);
+    } catch (error) {
+      showBox('Cannot copy the link: ' + (error && error.message ? error.message : error));
+    }
+  }
+  // A picture graph3d saved, dropped on the page: its entries, drawn.
+  const kPictureLimit = 64 * 1024 * 1024;
+  async function openPicture(file) {
+    if (file.size > kPictureLimit) {
+      showBox('Cannot take the entries from ' + file.name + ': it is larger than 64 MiB, more than any picture graph3d writes');
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      showBox('Cannot read ' + file.name + ': ' + (error && error.message ? error.message : error));
+      return;
+    }
+    const address = _malloc(bytes.length + 1);
+    let error;
+    try {
+      HEAPU8.set(bytes, address);
+      error = handed(_PageOpenPicture(address, bytes.length));
+    } finally {
+      _free(address);
+    }
+    if (error) {
+      showBox('Cannot take the entries from ' + file.name + ': ' + error);
+      return;
+    }
+    fieldsFromTexts();
+    start();
+  }
+  function droppedOnPage(event) {
+    const files = event.dataTransfer && event.dataTransfer.files;
+    if (!files || !files.length) return;
+    event.preventDefault();
+    openPicture(files[0]);
   }
   // Start, from the fields as they are. A Start pressed past the box (only a
   // script can, the box being modal) closes it first.
@@ -193,8 +267,19 @@
   }
   async function savePicture() {
     try {
-      const blob = await pictureBlob();
-      if (!blob) throw new Error('the browser made no PNG of the picture');
+      const made = await pictureBlob();
+      if (!made) throw new Error('the browser made no PNG of the picture');
+      // With the entries of the picture inside, as the desktop saves it.
+      const png = new Uint8Array(await made.arrayBuffer());
+      const address = _malloc(png.length + 1);
+      let blob;
+      try {
+        HEAPU8.set(png, address);
+        const given = _PagePngWithEntries(address, png.length);
+        blob = new Blob([HEAPU8.slice(given, given + _PageHandedLength())], { type: 'image/png' });
+      } finally {
+        _free(address);
+      }
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
       link.download = 'graph3d.png';
@@ -228,6 +313,7 @@
   // only, so the canvas shows one whole picture a frame however fast the
   // pointer's events come.
   let drag = null;
+  let keyTurning = false;
   let frameAsked = false;
   function setProjection(joined) {
     if (!joined) return false;
@@ -284,6 +370,7 @@
     const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[event.key];
     if (steps && !event.ctrlKey && !event.altKey && !event.metaKey) {
       event.preventDefault();
+      keyTurning = true;
       setTexts();
       if (setProjection(handed(_PageStep(steps[0], steps[1])))) turn();
     } else if (event.key === 'Escape' && drag) {
@@ -309,7 +396,10 @@
     }
   }
   function viewKeyUp(event) {
-    if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].includes(event.key)) endTurn();
+    if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].includes(event.key)) {
+      keyTurning = false;
+      endTurn();
+    }
   }
 
   // The desktop's icon, drawn by the same core.
@@ -381,6 +471,13 @@
     });
     document.getElementById('CopyPicture').addEventListener('click', () => { closeMenu(); copyPicture(); });
     document.getElementById('SavePicture').addEventListener('click', () => { closeMenu(); savePicture(); });
+    document.getElementById('CopyLink').addEventListener('click', () => { closeMenu(); copyLink(); });
+    document.addEventListener('dragover', (event) => {
+      if (event.dataTransfer && [...event.dataTransfer.types].includes('Files')) event.preventDefault();
+    });
+    document.addEventListener('drop', droppedOnPage);
+    // A fragment typed or pasted into the address bar of the open page.
+    window.addEventListener('hashchange', openLink);
     menu().addEventListener('keydown', (event) => {
       const items = [...menu().querySelectorAll('button')];
       const at = items.indexOf(document.activeElement);
@@ -397,6 +494,7 @@
     document.getElementById('Start').focus();
     document.body.dataset.state = 'idle';
     warmUp(8);
+    openLink();
   }
 
   Module.onRuntimeInitialized = ready;

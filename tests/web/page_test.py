@@ -23,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import urllib.parse
 import time
 import zlib
 
@@ -56,6 +57,11 @@ def native(render, texts):
         pixels = None
         if os.path.exists(picture):
             data = pathlib.Path(picture).read_bytes()
+            # The comment lines after the first (the entries) left out.
+            at = data.index(b"\n") + 1
+            while data[at:at + 1] == b"#":
+                at = data.index(b"\n", at) + 1
+            data = data[:data.index(b"\n") + 1] + data[at:]
             header = f"P6\n{WIDTH} {HEIGHT}\n255\n".encode()
             assert data.startswith(header), data[:20]
             pixels = data[len(header):]
@@ -113,6 +119,27 @@ def first_difference(a, b):
             pixel = i // 3
             return f"first difference at ({pixel % WIDTH}, {pixel // WIDTH})"
     return f"lengths {len(a)} and {len(b)}"
+
+
+def png_entries(data):
+    """The text of a PNG's iTXt chunk graph3d, or None."""
+    pos = 8
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"iTXt" and body.startswith(b"graph3d\0"):
+            return body[len(b"graph3d\0") + 4:].decode()
+        pos += 12 + length
+    return None
+
+
+def entry_block(render, texts):
+    """The entry block of these texts, written out here as the manual page
+    describes it (plain texts only: no escapes)."""
+    version = subprocess.run([render, "--version"], capture_output=True, text=True).stdout.split()[1]
+    names = [n[4:].lower() for n in NAMES]
+    return f"graph3d-entries 1\nprogram = graph3d {version}\n" + "".join(
+        f"{n} = {t}\n" for n, t in zip(names, texts))
 
 
 def read_png(data):
@@ -308,9 +335,13 @@ def check_interaction(browser, render, checks):
     browser.wait_for("window.savedPicture !== null")
     name, data = browser.evaluate(
         f"window.savedPicture.then(([name, buffer]) => [name, {BASE64}(new Uint8Array(buffer))])")
-    width, height, rgb = read_png(base64.b64decode(data))
+    saved = base64.b64decode(data)
+    width, height, rgb = read_png(saved)
     checks.expect(name == "graph3d.png" and (width, height) == (WIDTH, HEIGHT) and rgb == expected,
                   f"Ctrl+S saves graph3d.png, the raster's pixels ({name}, {width} x {height})")
+    block = png_entries(saved)
+    checks.expect(block == entry_block(render, DEFAULT.split()),
+                  f"the saved PNG carries the entries of its picture ({(block or '')[:40]!r}...)")
     browser.context_click(rect[0], rect[1])
     shown = browser.evaluate("!document.getElementById('menu').hidden")
     browser.evaluate("document.getElementById('CopyPicture').click()")
@@ -455,6 +486,66 @@ def check_turn_frames(browser, render, checks):
         said = box_text(browser)
         checks.expect(boxes_during == 0 and said == (message if fails else None) and bool(message) == fails,
                       f"{what}: no box during the turn, at its end {said!r}")
+
+
+def check_links(browser, url, render, checks):
+    """The address is the picture: the fragment follows a Start; a link opens
+    its picture; a broken one opens the defaults and says why; a picture file
+    dropped on the page gives its entries back."""
+    texts = CASES[2][1].split()
+    press_start(browser, CASES[2][1])
+    names = [n[4:].lower() for n in NAMES]
+    fragment = "&".join(f"{n}={urllib.parse.quote(t, safe='-._~')}" for n, t in zip(names, texts))
+    shown = browser.evaluate("location.hash")
+    checks.expect(shown == "#" + fragment, f"after a Start the address holds its texts ({shown[:50]}...)")
+    odd = ["1 & 2", "\u00e9=#", "1", "0", "0", "1", "-4.5", "4.5", "-2", "2", "-2.5", "2.5", "-2.5", "2.5"]
+    odd_fragment = "&".join(f"{n}={urllib.parse.quote(t, safe='-._~')}" for n, t in zip(names, odd))
+    for what, link, want in (("a link", fragment, texts), ("a link with odd texts", odd_fragment, odd)):
+        browser.navigate("about:blank")  # a page opened afresh, not a fragment changed
+        browser.navigate(url + "#" + link)
+        browser.wait_for("document.body && document.body.dataset.state === 'idle'")
+        browser.evaluate(NEXT_FRAMES)
+        browser.wait_for("document.body.dataset.state === 'idle'")
+        got = browser.evaluate(FIELD_TEXTS)
+        expected, message = native(render, " ".join(want)) if " " not in "".join(want) else (None, None)
+        checks.expect(got == want and (expected is None or canvas(browser) == expected),
+                      f"{what} opens with its texts and picture ({got[:2]})")
+    browser.navigate("about:blank")
+    browser.navigate(url + "#i1=%G0")
+    browser.wait_for("document.body && document.body.dataset.state === 'idle'")
+    said = box_text(browser)
+    checks.expect(said == "This address\u2019s entries cannot be read: %G0 is not a byte."
+                  and browser.evaluate(FIELD_TEXTS) == DEFAULT.split(),
+                  f"a broken link opens the defaults and says why ({said!r})")
+    # A fragment changed in the open page's address bar.
+    browser.evaluate(f"location.hash = {json.dumps(fragment)}")
+    browser.evaluate(NEXT_FRAMES)
+    browser.wait_for("document.body.dataset.state === 'idle'")
+    checks.expect(browser.evaluate(FIELD_TEXTS) == texts, "a fragment changed in the address bar: its texts")
+    # A PNG graph3d-render wrote, dropped on the page.
+    with tempfile.TemporaryDirectory() as work:
+        picture = os.path.join(work, "mesh.png")
+        subprocess.run([render, "-o", picture, "--", *CASES[1][1].split()], check=True)
+        data = base64.b64encode(pathlib.Path(picture).read_bytes()).decode()
+    for name, payload, want in (("mesh.png", data, CASES[1][1].split()),
+                                ("notes.txt", base64.b64encode(b"not a picture").decode(), None)):
+        browser.evaluate(f"""(() => {{
+          const bytes = Uint8Array.from(atob('{payload}'), (c) => c.charCodeAt(0));
+          const data = new DataTransfer();
+          data.items.add(new File([bytes], '{name}'));
+          document.getElementById('Draw3D').dispatchEvent(
+            new DragEvent('drop', {{ dataTransfer: data, bubbles: true, cancelable: true }}));
+        }})()""")
+        browser.evaluate("new Promise((resolve) => setTimeout(resolve, 300))")
+        browser.wait_for("document.body.dataset.state === 'idle'")
+        if want:
+            expected, _ = native(render, " ".join(want))
+            checks.expect(browser.evaluate(FIELD_TEXTS) == want and canvas(browser) == expected,
+                          "a PNG graph3d wrote, dropped on the page: its texts and picture")
+        else:
+            said = box_text(browser)
+            checks.expect(said == "Cannot take the entries from notes.txt: it is not a PNG, SVG or PPM picture",
+                          f"a file without entries, dropped: the box says why ({said!r})")
 
 
 def check_crisp(browser, url, render, checks, artefacts):
@@ -616,6 +707,7 @@ def main():
         check_turn_frames(browser, render, checks)
         errors = browser.evaluate("pageErrors")
         checks.expect(errors == [], f"no error in the page's script ({errors})")
+        check_links(browser, url, render, checks)
         check_crisp(browser, url, render, checks, artefacts)
         browser.close()
         if "--firefox" in engines:
