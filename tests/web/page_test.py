@@ -664,6 +664,7 @@ def check_engine(name, make_browser, url, render, checks):
         check_turn_frames(browser, render, checks)
         errors = browser.evaluate("pageErrors")
         checks.expect(errors == [], f"no error in the page's script ({errors})")
+        check_links(browser, url, render, checks)
     finally:
         checks.engine = ""
         browser.close()
