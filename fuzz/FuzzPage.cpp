@@ -1,7 +1,8 @@
 // The page's entry layer with any bytes: texts of any length and encoding set
 // into the fields, read for the hint, the tooltip and a paste, turned by any
 // drag or step, and now and then a Start or a turn position drawn, a turn
-// ended, the drawing warmed up. Nothing crashes, and every text
+// ended, the drawing warmed up; an address's fragment and a picture file's
+// bytes read for their entries, a PNG given them. Nothing crashes, and every text
 // handed back has the length the layer says. Built with the host's compiler
 // (web/host/emscripten.h); what the page's script does is stood in for here.
 #include <algorithm>
@@ -17,6 +18,11 @@ void PageEndTurn();
 void PageRun();
 int PageRunning();
 void PageWarmUp();
+const char *PageText(int i);
+const char *PageLink();
+const char *PageOpenLink(const char *fragment, int length);
+const char *PageOpenPicture(const uint8_t *bytes, int length);
+const char *PagePngWithEntries(const uint8_t *png, int length);
 void PageSetFrameInterval(double milliseconds);
 const char *PageHint(const char *text, int length);
 const char *PageShownText(const char *text, int length);
@@ -63,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         at += 3;
         const std::size_t length = std::min<std::size_t>(b, size - at);
         const char *text = reinterpret_cast<const char *>(data + at);
-        switch (op % 8) {
+        switch (op % 11) {
         case 0:
             PageSetText(a % 16 - 1, text, static_cast<int>(length)); // -1 and 14, 15 are no field
             at += length;
@@ -86,6 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         case 6:
             Check(PageFieldName(a % 16 - 1));
+            break;
+        case 8: // an address's fragment, then the link for the texts it set
+            Check(PageOpenLink(text, static_cast<int>(length)));
+            Check(PageLink());
+            Check(PageText(a % 16 - 1));
+            at += length;
+            break;
+        case 9: // a picture file's bytes, or a browser's PNG to put the entries in
+            Check(a % 2 ? PageOpenPicture(data + at, static_cast<int>(length))
+                        : PagePngWithEntries(data + at, static_cast<int>(length)));
+            at += length;
             break;
         default:
             // Now and then a drawing of the texts as they stand: a Start, a
