@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 3: { // what the page asks of a field's text
             using TReading = const char *(*)(const char *, int);
             static constexpr TReading kReadings[] = {PageHint, PageShownText, PagePasted};
-            Check(kReadings[op % 8 - 1](text, static_cast<int>(length)));
+            Check(kReadings[op % 11 - 1](text, static_cast<int>(length)));
             at += length;
             break;
         }
