@@ -158,17 +158,14 @@ void TControl_Panel::EndTurn()
 
 void TControl_Panel::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!DroppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    DroppedPicture(event);
 }
 
 void TControl_Panel::dropEvent(QDropEvent *event)
 {
-    const QString path = DroppedFile(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    OpenEntries(path);
+    const QString path = DroppedPicture(event);
+    if (!path.isEmpty())
+        OpenEntries(path);
 }
 
 void TControl_Panel::OpenEntries(const QString &path)
@@ -228,10 +225,8 @@ void TControl_Panel::FitOuterSize()
 bool TControl_Panel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
-        auto *drop = static_cast<QDropEvent *>(event);
-        const QString path = DroppedFile(drop->mimeData());
+        const QString path = DroppedPicture(static_cast<QDropEvent *>(event));
         if (!path.isEmpty()) {
-            drop->acceptProposedAction();
             if (event->type() == QEvent::Drop)
                 OpenEntries(path);
             return true;

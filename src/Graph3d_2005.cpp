@@ -201,29 +201,29 @@ void TDraw3D::OpenEntries()
     emit EntriesWanted(path);
 }
 
-QString DroppedFile(const QMimeData *data)
+QString DroppedPicture(QDropEvent *event)
 {
+    const QMimeData *data = event->mimeData();
     if (!data || !data->hasUrls())
         return {};
     for (const QUrl &url : data->urls())
-        if (url.isLocalFile())
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
             return url.toLocalFile();
+        }
     return {};
 }
 
 void TDraw3D::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!DroppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    DroppedPicture(event);
 }
 
 void TDraw3D::dropEvent(QDropEvent *event)
 {
-    const QString path = DroppedFile(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    emit EntriesWanted(path);
+    const QString path = DroppedPicture(event);
+    if (!path.isEmpty())
+        emit EntriesWanted(path);
 }
 
 void TDraw3D::ShowMenu(const QPoint &globalPos)

@@ -16,7 +16,6 @@
 class QAction;
 class QDragEnterEvent;
 class QDropEvent;
-class QMimeData;
 class QRegion;
 class QFrame;
 class QScrollArea;
@@ -116,8 +115,9 @@ private:
     QString FOpenFolder;
 };
 
-// The local file a drag carries (its first), or an empty text.
-QString DroppedFile(const QMimeData *data);
+// The local file a drag or drop carries (its first), the event then accepted;
+// an empty text, and the event left alone, when it carries none.
+QString DroppedPicture(QDropEvent *event);
 
 // The one view window; it lives from start-up to the end of the program.
 extern TDraw3D *Draw3D;

@@ -76,17 +76,6 @@ std::string Escaped(std::string_view text)
     return out;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::string> Unescaped(std::string_view text)
 {
     std::string out;
@@ -114,8 +103,8 @@ std::optional<std::string> Unescaped(std::string_view text)
         case 'x': {
             if (at + 2 >= text.size())
                 return std::nullopt;
-            const int high = HexDigit(text[at + 1]);
-            const int low = HexDigit(text[at + 2]);
+            const int high = HexDigitValue(text[at + 1]);
+            const int low = HexDigitValue(text[at + 2]);
             if (high < 0 || low < 0)
                 return std::nullopt;
             out += static_cast<char>(high * 16 + low);
@@ -130,6 +119,17 @@ std::optional<std::string> Unescaped(std::string_view text)
 }
 
 } // namespace
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 std::string EntryBlockName(int field)
 {

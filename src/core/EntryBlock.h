@@ -39,3 +39,6 @@ std::optional<TEntryTexts> ParseEntryBlock(std::string_view block, std::string &
 
 // A field's name in the block: "i1" for EditI1, "boundx1" for EditBoundX1.
 std::string EntryBlockName(int field);
+
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c);

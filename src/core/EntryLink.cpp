@@ -29,17 +29,6 @@ std::string Encoded(std::string_view text)
     return out;
 }
 
-int Hex(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::string> Decoded(std::string_view text, std::string &error)
 {
     std::string out;
@@ -48,8 +37,8 @@ std::optional<std::string> Decoded(std::string_view text, std::string &error)
             out += text[at];
             continue;
         }
-        const int high = at + 1 < text.size() ? Hex(text[at + 1]) : -1;
-        const int low = at + 2 < text.size() ? Hex(text[at + 2]) : -1;
+        const int high = at + 1 < text.size() ? HexDigitValue(text[at + 1]) : -1;
+        const int low = at + 2 < text.size() ? HexDigitValue(text[at + 2]) : -1;
         if (high < 0 || low < 0) {
             error = std::string(text.substr(at, 3)) + " is not a byte";
             return std::nullopt;

@@ -3,15 +3,11 @@ headless, a profile of its own, one browsing context; evaluate() runs
 JavaScript in it and returns the value (awaiting a promise), as
 devtools.Browser does for Chromium."""
 import json
-import re
 import shutil
-import subprocess
 import tempfile
-import threading
-import time
 
 from actions import Actions
-from devtools import Driven, WebSocket
+from devtools import Commands, Driven, WebSocket
 
 
 def deserialize(value):
@@ -34,7 +30,7 @@ def deserialize(value):
     raise RuntimeError(f"a result of type {kind} cannot be read back")
 
 
-class FirefoxBrowser(Driven, Actions):
+class FirefoxBrowser(Driven, Actions, Commands):
     def __init__(self, firefox="/usr/bin/firefox-esr", width=1000, height=900):
         self.profile = tempfile.mkdtemp(prefix="graph3d-firefox-")
         # No first-run pages, no updates, nothing fetched from the network.
@@ -46,37 +42,22 @@ class FirefoxBrowser(Driven, Actions):
                                 ("network.captive-portal-service.enabled", "false"),
                                 ("dom.events.asyncClipboard.clipboardItem", "true")):
                 prefs.write(f'user_pref("{name}", {value});\n')
-        self.process = subprocess.Popen(
+        url = self.launch(
             [firefox, "--headless", "--no-remote", "--profile", self.profile, "--remote-debugging-port=0",
              f"--width={width}", f"--height={height}", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        url = None
-        deadline = time.monotonic() + 60
-        while url is None and time.monotonic() < deadline:
-            line = self.process.stderr.readline()
-            if not line:
-                break
-            found = re.search(r"WebDriver BiDi listening on (ws://\S+)", line)
-            if found:
-                url = found.group(1)
+            r"WebDriver BiDi listening on (ws://\S+)")
         if url is None:
             self.close()
             raise RuntimeError("Firefox did not open its WebDriver BiDi port")
-        threading.Thread(target=lambda: self.process.stderr.read(), daemon=True).start()
         self.socket = WebSocket(url.rstrip("/") + "/session")
         self.next_id = 0
+        self.events = []
         self.command("session.new", capabilities={})
         self.context = self.command("browsingContext.getTree")["contexts"][0]["context"]
 
-    def command(self, method, **params):
-        self.next_id += 1
-        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.socket.receive())
-            if message.get("id") == self.next_id:
-                if message.get("type") == "error":
-                    raise RuntimeError(f"{method}: {message.get('error')}: {message.get('message')}")
-                return message["result"]
+    @staticmethod
+    def error_of(message):
+        return f"{message.get('error')}: {message.get('message')}" if message.get("type") == "error" else None
 
     def evaluate(self, expression, reading=False):
         result = self.command("script.evaluate", expression=expression, target={"context": self.context},

@@ -78,6 +78,24 @@ class WebSocket:
                     return message.decode()
 
 
+class Commands:
+    """Commands as JSON messages over self.socket, each answered by the message
+    with its id; the messages between are events, kept in self.events. The
+    protocol says what an error looks like (error_of)."""
+
+    def command(self, method, **params):
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.receive())
+            if message.get("id") == self.next_id:
+                error = self.error_of(message)
+                if error:
+                    raise RuntimeError(f"{method}: {error}")
+                return message["result"]
+            self.events.append(message)
+
+
 class Driven:
     """What every driven browser does the same way, on top of its own evaluate()
     and navigate(): waiting for a page's condition, opening the page, ending
@@ -115,6 +133,23 @@ class Driven:
           addEventListener('error', (e) => pageErrors.push(String(e.message)));
           addEventListener('unhandledrejection', (e) => pageErrors.push(String(e.reason)));""")
 
+    def launch(self, command, listening):
+        """Starts the browser and waits (at most 60 s) for the line of its log
+        that says where it listens; returns the regular expression's group, or
+        None. The rest of the log is read and dropped: a full pipe would stop
+        the browser."""
+        self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            line = self.process.stderr.readline()
+            if not line:
+                return None
+            found = re.search(listening, line)
+            if found:
+                threading.Thread(target=lambda: self.process.stderr.read(), daemon=True).start()
+                return found.group(1)
+        return None
+
     def end_process(self):
         if self.process.poll() is None:
             self.process.terminate()
@@ -124,31 +159,20 @@ class Driven:
                 self.process.kill()
 
 
-class Browser(Driven):
+class Browser(Driven, Commands):
     """Chromium with one page; evaluate() runs JavaScript in it and returns the value."""
 
     def __init__(self, chromium="/usr/bin/chromium", width=1000, height=900):
         self.profile = tempfile.mkdtemp(prefix="graph3d-chromium-")
-        self.process = subprocess.Popen(
+        port = self.launch(
             [chromium, "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--disable-dev-shm-usage", "--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",
              f"--user-data-dir={self.profile}", f"--window-size={width},{height}", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        port = None
-        deadline = time.monotonic() + 60
-        while port is None and time.monotonic() < deadline:
-            line = self.process.stderr.readline()
-            if not line:
-                break
-            found = re.search(r"DevTools listening on ws://[^:]+:(\d+)/", line)
-            if found:
-                port = int(found.group(1))
+            r"DevTools listening on ws://[^:]+:(\d+)/")
         if port is None:
             self.close()
             raise RuntimeError("Chromium did not open its debugging port")
-        # The rest of its log is read and dropped: a full pipe would stop the browser.
-        threading.Thread(target=lambda: self.process.stderr.read(), daemon=True).start()
         connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
         connection.request("GET", "/json/list")
         pages = [t for t in json.loads(connection.getresponse().read()) if t["type"] == "page"]
@@ -156,16 +180,9 @@ class Browser(Driven):
         self.next_id = 0
         self.events = []
 
-    def command(self, method, **params):
-        self.next_id += 1
-        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.socket.receive())
-            if message.get("id") == self.next_id:
-                if "error" in message:
-                    raise RuntimeError(f"{method}: {message['error']}")
-                return message["result"]
-            self.events.append(message)
+    @staticmethod
+    def error_of(message):
+        return message.get("error")
 
     def evaluate(self, expression, reading=False):
         # reading: the script only reads (Chromium answers every script whole,
