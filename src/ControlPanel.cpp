@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <string_view>
 
 TControl_Panel *Control_Panel = nullptr;
 TBounds Bounds;
@@ -100,13 +99,17 @@ void TControl_Panel::SetDrawCaption()
     connect(Draw3D, &TDraw3D::EntriesWanted, this, &TControl_Panel::OpenEntries);
 }
 
+void TControl_Panel::SetFieldText(int field, const std::string &text)
+{
+    QLineEdit *edit = FEdits[static_cast<std::size_t>(field)];
+    edit->setText(QString::fromStdString(text));
+    edit->setCursorPosition(0);
+}
+
 void TControl_Panel::SetProjectionTexts(const std::array<std::string, 6> &texts)
 {
-    for (int i = 0; i < 6; ++i) {
-        QLineEdit *edit = FEdits[static_cast<std::size_t>(i)];
-        edit->setText(QString::fromStdString(texts[i]));
-        edit->setCursorPosition(0);
-    }
+    for (int i = 0; i < 6; ++i)
+        SetFieldText(i, texts[static_cast<std::size_t>(i)]);
 }
 
 void TControl_Panel::StartTurn()
@@ -176,11 +179,8 @@ void TControl_Panel::OpenEntries(const QString &path)
         ShowProblemBox(QString::fromStdString("Cannot take the entries from " + error), BoxOwner());
         return;
     }
-    for (int i = 0; i < kEntryCount; ++i) {
-        QLineEdit *edit = FEdits[static_cast<std::size_t>(i)];
-        edit->setText(QString::fromStdString((*texts)[static_cast<std::size_t>(i)]));
-        edit->setCursorPosition(0);
-    }
+    for (int i = 0; i < kEntryCount; ++i)
+        SetFieldText(i, (*texts)[static_cast<std::size_t>(i)]);
     Plocha();
 }
 
@@ -283,7 +283,7 @@ TStartOutcome TControl_Panel::Draw(TRunKind kind)
     const TEntryTexts texts = EntryTexts();
     TStartOutcome outcome = PerformStart(texts, *Draw3D, Bounds, hooks);
     // Read whole, the texts began a drawing: the raster is theirs now.
-    if (!outcome.Stage || std::string_view(outcome.Stage) != "read")
+    if (outcome.BeganDrawing())
         Draw3D->DrawnFrom = texts;
     // A Start's last curves, or a whole turn position, go on screen: at once
     // for a Start (its error box, if any, comes over the raster as it stands);

@@ -49,6 +49,8 @@ protected:
 
 private:
     void SetDrawCaption();
+    // Sets field i (0 ... 13) to text, showing its start.
+    void SetFieldText(int field, const std::string &text);
     TStartOutcome Draw(TRunKind kind) override;
     void Tell(const std::string &error) override;
     bool AfterCurve();

@@ -198,7 +198,7 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
     if (outcome.Error)
         err << BoxText(*outcome.Error) << '\n';
     // A failure while reading leaves the view untouched: nothing to write.
-    if (!outcome.Error || std::string_view(outcome.Stage) != "read") {
+    if (outcome.BeganDrawing()) {
         std::string problem;
         const TPicture picture(drawing.Bitmap, &segments, EntryBlock(texts));
         if (args.Output == "-") {

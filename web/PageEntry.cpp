@@ -161,7 +161,7 @@ public:
         page.LastYield = emscripten_get_now();
         const TEntryTexts texts = page.Texts;
         TStartOutcome outcome = PerformStart(texts, page.View, page.Bounds, hooks);
-        if (!outcome.Stage || std::string_view(outcome.Stage) != "read")
+        if (outcome.BeganDrawing())
             page.DrawnFrom = texts;
         // What was drawn goes on the canvas, also when a box comes up over it.
         PaintChanges();
@@ -173,6 +173,17 @@ public:
         PageShowBox(text.c_str(), static_cast<int>(text.size()));
     }
 };
+
+// The texts read from what the page hands over become the texts set; hands
+// back "", or why they could not be read.
+const char *TakeTexts(std::optional<TEntryTexts> (*read)(std::string_view, std::string &), std::string_view from)
+{
+    std::string error;
+    const auto texts = read(from, error);
+    if (texts)
+        Page().Texts = *texts;
+    return Handed(texts ? std::string() : error);
+}
 
 } // namespace
 
@@ -296,22 +307,14 @@ EMSCRIPTEN_KEEPALIVE const char *PageLink() { return Handed(EntryLinkFragment(Pa
 // Takes the texts from an address's fragment: "" when they were set, else why not.
 EMSCRIPTEN_KEEPALIVE const char *PageOpenLink(const char *fragment, int length)
 {
-    std::string error;
-    const auto texts = ParseEntryLinkFragment(std::string_view(fragment, static_cast<std::size_t>(length)), error);
-    if (texts)
-        Page().Texts = *texts;
-    return Handed(texts ? std::string() : error);
+    return TakeTexts(ParseEntryLinkFragment, std::string_view(fragment, static_cast<std::size_t>(length)));
 }
 
 // Takes the texts from a picture file's bytes: "" when they were set, else why not.
 EMSCRIPTEN_KEEPALIVE const char *PageOpenPicture(const uint8_t *bytes, int length)
 {
-    std::string error;
-    const auto texts =
-        EntriesOfPicture(std::string_view(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(length)), error);
-    if (texts)
-        Page().Texts = *texts;
-    return Handed(texts ? std::string() : error);
+    return TakeTexts(EntriesOfPicture,
+                     std::string_view(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(length)));
 }
 
 // The browser's PNG of the canvas with the entries of the drawing on it put in

@@ -11,8 +11,7 @@
 
   // ---- Texts across the boundary: UTF-8 with their lengths, on the heap (a
   // field may hold far more than the stack does).
-  function withText(text, call) {
-    const bytes = encoder.encode(text);
+  function withBytes(bytes, call) {
     const address = _malloc(bytes.length + 1);
     HEAPU8.set(bytes, address);
     HEAPU8[address + bytes.length] = 0;
@@ -21,6 +20,9 @@
     } finally {
       _free(address);
     }
+  }
+  function withText(text, call) {
+    return withBytes(encoder.encode(text), call);
   }
   function handed(address) {
     return decoder.decode(HEAPU8.slice(address, address + _PageHandedLength()));
@@ -152,14 +154,7 @@
       showBox('Cannot read ' + file.name + ': ' + (error && error.message ? error.message : error));
       return;
     }
-    const address = _malloc(bytes.length + 1);
-    let error;
-    try {
-      HEAPU8.set(bytes, address);
-      error = handed(_PageOpenPicture(address, bytes.length));
-    } finally {
-      _free(address);
-    }
+    const error = withBytes(bytes, (address, length) => handed(_PageOpenPicture(address, length)));
     if (error) {
       showBox('Cannot take the entries from ' + file.name + ': ' + error);
       return;
@@ -271,15 +266,10 @@
       if (!made) throw new Error('the browser made no PNG of the picture');
       // With the entries of the picture inside, as the desktop saves it.
       const png = new Uint8Array(await made.arrayBuffer());
-      const address = _malloc(png.length + 1);
-      let blob;
-      try {
-        HEAPU8.set(png, address);
-        const given = _PagePngWithEntries(address, png.length);
-        blob = new Blob([HEAPU8.slice(given, given + _PageHandedLength())], { type: 'image/png' });
-      } finally {
-        _free(address);
-      }
+      const blob = withBytes(png, (address, length) => {
+        const given = _PagePngWithEntries(address, length);
+        return new Blob([HEAPU8.slice(given, given + _PageHandedLength())], { type: 'image/png' });
+      });
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
       link.download = 'graph3d.png';

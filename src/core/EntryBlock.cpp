@@ -139,6 +139,14 @@ std::string EntryBlockName(int field)
     return name;
 }
 
+int EntryFieldNamed(std::string_view name)
+{
+    for (int field = 0; field < kEntryCount; ++field)
+        if (EntryBlockName(field) == name)
+            return field;
+    return -1;
+}
+
 std::string EntryBlock(const TEntryTexts &texts)
 {
     std::string block = std::string(kFirstLine) + std::to_string(kEntryBlockVersion) + "\n";
@@ -200,10 +208,8 @@ std::optional<TEntryTexts> ParseEntryBlock(std::string_view block, std::string &
             program = true;
             continue;
         }
-        int field = 0;
-        while (field < kEntryCount && EntryBlockName(field) != name)
-            ++field;
-        if (field == kEntryCount)
+        const int field = EntryFieldNamed(name);
+        if (field < 0)
             return damaged("line " + std::to_string(lineNumber) + " names no field (" +
                            Escaped(name.substr(0, 40)) + ")");
         if (seen[static_cast<std::size_t>(field)])

@@ -39,6 +39,8 @@ std::optional<TEntryTexts> ParseEntryBlock(std::string_view block, std::string &
 
 // A field's name in the block: "i1" for EditI1, "boundx1" for EditBoundX1.
 std::string EntryBlockName(int field);
+// The field (0 ... 13) a block name stands for, or -1.
+int EntryFieldNamed(std::string_view name);
 
 // The value of a hexadecimal digit (either case), or -1 for any other character.
 int HexDigitValue(char c);

@@ -77,10 +77,8 @@ std::optional<TEntryTexts> ParseEntryLinkFragment(std::string_view fragment, std
         const auto name = Decoded(part.substr(0, equals), error);
         if (!name)
             return std::nullopt;
-        int field = 0;
-        while (field < kEntryCount && EntryBlockName(field) != *name)
-            ++field;
-        if (field == kEntryCount || equals == std::string_view::npos) {
+        const int field = EntryFieldNamed(*name);
+        if (field < 0 || equals == std::string_view::npos) {
             error = "\"" + name->substr(0, 40) + "\" names no field";
             return std::nullopt;
         }

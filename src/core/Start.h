@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The fourteen fields of the control panel, in the order they are read.
 inline constexpr int kEntryCount = 14;
@@ -41,6 +42,9 @@ void PrepareFreshView(TDrawing3D &drawing);
 struct TStartOutcome {
     std::optional<std::string> Error; // the failure's message, without the box's "."
     const char *Stage = nullptr;      // where it failed: "read" or "run"; nullptr when drawn
+    // Whether the texts were read whole and the run began (and cleared the
+    // view): the raster is then these texts' picture, whole or up to a failure.
+    bool BeganDrawing() const { return !Stage || std::string_view(Stage) != "read"; }
 };
 
 // The drawing run a Start uses: DrawingRun, or DrawingRunDirect to compare.
