@@ -1,6 +1,6 @@
 // Speed of the drawing core, the entry conversion and a Start in the real windows.
 #include "ControlPanel.h"
-#include "PixelDoubleDouble.h"
+#include "PixelRow.h"
 #include "Graph3d_2005.h"
 #include "Program.h"
 #include "RenderCommand.h"

@@ -1,11 +1,14 @@
 // A fuzzed projection, window mapping and point: wherever the double
-// arithmetic settles a pixel (or a stage of it), that is the extended
-// evaluation's, and PixelOf gives the extended pixel or failure either way.
-// The input's first byte picks how the rest is shaped: raw doubles, or values
-// steered onto half-way points between doubles and onto half-integers.
+// arithmetic settles a pixel (or a stage of it), the row loop's plain doubles
+// or the double-double second look, that is the extended evaluation's, and
+// PixelOf and PixelRow give the extended pixel or failure either way. The
+// input's first byte picks how the rest is shaped: raw doubles, or values
+// steered onto half-way points between doubles, onto sums that all but
+// cancel, and onto half-integers of the mapped coordinate.
 #include "Arith.h"
 #include "Drawing3D.h"
 #include "PixelDoubleDouble.inc"
+#include "PixelRow.inc"
 
 #include <cmath>
 #include <cstdint>
@@ -50,10 +53,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (std::isfinite(h) && d->I1 != 0 && std::isfinite(d->I1))
             P.x = Ulp(h) / 2 / d->I1;
     }
+    if (shape & 4) { // the x coordinate's sum all but cancelling
+        const double rest = d->I1 * P.x + d->J1 * P.y;
+        if (std::isfinite(rest) && d->K1 != 0 && std::isfinite(d->K1))
+            P.z = -rest / d->K1;
+    }
     if (shape & 2) { // the column half-way between two pixels
         const double v = d->FactorX * P.x;
         if (std::isfinite(v))
             d->ShiftX = std::nearbyint(v) + 0.5 - v;
+    }
+    if (shape & 8) { // the column of the stored coordinate half-way between two pixels, give or take
+        double stored;
+        const TExtended v = TExtended(d->I1) * TExtended(P.x) + TExtended(d->J1) * TExtended(P.y) +
+                            TExtended(d->K1) * TExtended(P.z);
+        const double mapped = StoreOverflows(v, stored) ? NAN : d->FactorX * stored;
+        if (std::isfinite(mapped)) {
+            d->ShiftX = std::nearbyint(mapped) + 0.5 - mapped;
+            for (int k = (shape >> 4) % 8; k > 0; --k)
+                d->ShiftX = std::nextafter(d->ShiftX, shape & 0x80 ? INFINITY : -INFINITY);
+        }
     }
 
     using pixel_double_double::RoundedPixel;
@@ -68,6 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int32_t pixel, want;
     if (RoundedPixel<false>(d->FactorY, P.y, d->ShiftY, -1.0, pixel)) {
         if (!TryRoundToInt32(TExtended(d->ShiftY) - TExtended(d->FactorY) * TExtended(P.y), want) || pixel != want)
+            std::abort();
+    }
+    uint64_t doubt = 0;
+    pixel = pixel_row::QuickPixel(d->I1, P.x, d->J1, P.y, d->K1, P.z, d->FactorX, d->ShiftX, 1.0, doubt);
+    if (!doubt) {
+        if (StoreOverflows(TExtended(d->I1) * TExtended(P.x) + TExtended(d->J1) * TExtended(P.y) +
+                               TExtended(d->K1) * TExtended(P.z),
+                           exact) ||
+            !TryRoundToInt32(TExtended(d->FactorX) * TExtended(exact) + TExtended(d->ShiftX), want) || pixel != want)
             std::abort();
     }
     TScreenPoint got{}, expected{}, either{};

@@ -110,8 +110,13 @@
 
   // ---- The address is the picture: the texts in its fragment.
   function updateLink() {
+    const fragment = '#' + handed(_PageLink());
+    // Replacing the address is a round trip to the browser's own process (near
+    // a millisecond in Chromium, longer than the drawing): not when it says
+    // this already, as it does after a Start with the same texts.
+    if (location.hash === fragment) return;
     try {
-      history.replaceState(history.state, '', '#' + handed(_PageLink()));
+      history.replaceState(history.state, '', fragment);
     } catch (error) { /* an address the browser will not take: the old one stays */ }
   }
   function fieldsFromTexts() {

@@ -66,26 +66,26 @@ TPoint2D TDrawing3D::Project(const TPoint3D &P) const
     return {StoreDouble(ProjectedX(P)), StoreDouble(ProjectedY(P))};
 }
 
-// Whether PixelOf and PixelRow try the double arithmetic first: with the
-// software extended type, where an emulated evaluation costs many times more;
-// not with the x87 unit, whose evaluation is a few dozen instructions a point
-// and beats the loop (docs/speed.md).
+// Whether PixelOf tries the double-double arithmetic before the extended
+// evaluation: with the software extended type, where an emulated evaluation
+// costs many times more; not with the x87 unit, whose evaluation is a few
+// dozen instructions a point (docs/speed.md).
 #if GRAPH3D_SOFT_EXTENDED
 constexpr bool kPixelInDoubles = true;
 #else
 constexpr bool kPixelInDoubles = false;
 #endif
 
-TDoubleDoublePixelRow PixelRowBuild(TInstructionSet set)
+TPixelRow PixelRowBuild(TInstructionSet set)
 {
 #if GRAPH3D_X86_BUILDS
     if (set == TInstructionSet::Avx512)
-        return DoubleDoublePixelRowAvx512;
+        return PixelRowAvx512;
     if (set == TInstructionSet::Avx2Fma)
-        return DoubleDoublePixelRowFma;
+        return PixelRowFma;
 #endif
     (void)set;
-    return DoubleDoublePixelRowPlain;
+    return PixelRowPlain;
 }
 
 TPixelMapping PixelMappingOf(const TDrawing3D &d)
@@ -102,28 +102,23 @@ const char *TDrawing3D::PixelOf(const TPoint3D &P, TScreenPoint &out) const noex
 
 void TDrawing3D::PixelRow(double x, const double *ys, const double *zs, int count, TVertex *out) const noexcept
 {
-    if constexpr (kPixelInDoubles) {
-        // The fastest build of the loop, in pieces of a fixed size; the few
-        // points in doubt after a piece go the whole way, one by one.
-        static const TDoubleDoublePixelRow row = PixelRowBuild(ProcessorInstructionSets().sets[0]);
-        const TPixelMapping mapping = PixelMappingOf(*this);
-        constexpr int kPiece = 64;
-        TScreenPoint pixels[kPiece];
-        uint64_t doubt[kPiece];
-        for (int start = 0; start < count; start += kPiece) {
-            const int n = std::min(kPiece, count - start);
-            row(mapping, x, ys + start, zs + start, n, pixels, doubt);
-            for (int k = 0; k < n; ++k) {
-                TVertex &v = out[start + k];
-                if (doubt[k])
-                    v.failure = PixelOf({x, ys[start + k], zs[start + k]}, v.pixel);
-                else
-                    v = {pixels[k], nullptr};
-            }
+    // The fastest build of the loop, in pieces of a fixed size; the few points
+    // in doubt after a piece (and every one that fails) go by PixelOf.
+    static const TPixelRow row = PixelRowBuild(ProcessorInstructionSets().sets[0]);
+    const TPixelMapping mapping = PixelMappingOf(*this);
+    constexpr int kPiece = 64;
+    TScreenPoint pixels[kPiece];
+    uint64_t doubt[kPiece];
+    for (int start = 0; start < count; start += kPiece) {
+        const int n = std::min(kPiece, count - start);
+        row(mapping, x, ys + start, zs + start, n, pixels, doubt);
+        for (int k = 0; k < n; ++k) {
+            TVertex &v = out[start + k];
+            if (doubt[k])
+                v.failure = PixelOf({x, ys[start + k], zs[start + k]}, v.pixel);
+            else
+                v = {pixels[k], nullptr};
         }
-    } else {
-        for (int k = 0; k < count; ++k)
-            out[k].failure = ExtendedPixelOf({x, ys[k], zs[k]}, out[k].pixel);
     }
 }
 

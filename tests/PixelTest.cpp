@@ -1,8 +1,10 @@
-// The pixel of a space point in double arithmetic against the extended
-// evaluation: where it settles a result, that is the extended one, and it
-// settles nearly every vertex of an ordinary picture.
+// The pixel of a space point in double arithmetic (the row loop's plain
+// doubles and the double-double second look) against the extended
+// evaluation: where either settles a result, that is the extended one, and
+// together they settle nearly every vertex of an ordinary picture.
 #include "Arith.h"
 #include "PixelDoubleDouble.inc"
+#include "PixelRow.inc"
 #include "RasterTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,19 @@ TEST(PixelDoubleDouble, WorkedExamples)
         // 2 - 2^-53 is half-way below 2, but exact in extended: the even 2.
         ASSERT_TRUE(StoredSum(fma, 1, 2, -1, 0x1p-53, 0, 0, stored));
         EXPECT_EQ(stored, 2.0);
+        // A product just below -2^-660 (a subnormal factor), whose extended
+        // rounding is to 2^-724, the last place below the power of two: the
+        // products are 2^-713, 2^-660 and -2^-660 + 631 2^-724, and every
+        // sum is exact in extended: (2048 + 631) 2^-724. Far enough down for
+        // h l to underflow, so a sign test on that product took the rounding
+        // to 2^-723 (632 2^-724) and settled a wrong value. Left is right.
+        const double tail[6] = {0x1.0000000000080p0,     0x1.fffffffffffp-714,   0x1p-53,
+                                0x1p-607, 0x0.0980000020000p-1022, -0x1.af286bc46ea04p366};
+        ASSERT_TRUE(ExtendedSum(tail[0], tail[1], tail[2], tail[3], tail[4], tail[5], extended));
+        EXPECT_EQ(extended, 0x1.4eep-713);
+        if (StoredSum(fma, tail[0], tail[1], tail[2], tail[3], tail[4], tail[5], stored)) {
+            EXPECT_EQ(stored, 0x1.4eep-713);
+        }
         EXPECT_FALSE(StoredSum(fma, 0, 1, 0, 1, 0, 1, stored)) << "zero is left to the extended evaluation";
         EXPECT_FALSE(StoredSum(fma, 1e300, 1e300, 0, 0, 0, 0, stored)) << "an overflow";
         EXPECT_FALSE(StoredSum(fma, std::nan(""), 1, 0, 0, 0, 0, stored));
@@ -212,6 +227,138 @@ TEST(PixelDoubleDouble, RoundedPixelIsTheExtendedRounding)
     EXPECT_GT(settled, cases / 4);
 }
 
+// The row loop's pixel for one coordinate, and the extended evaluation's.
+bool QuickPixel(double a, double x, double b, double y, double c, double z, double f, double shift, double sign,
+                int32_t &pixel)
+{
+    uint64_t doubt = 0;
+    pixel = pixel_row::QuickPixel(a, x, b, y, c, z, f, shift, sign, doubt);
+    return !doubt;
+}
+
+bool ExtendedProjectedPixel(double a, double x, double b, double y, double c, double z, double f, double shift,
+                            double sign, int32_t &pixel)
+{
+    double stored = 0;
+    return ExtendedSum(a, x, b, y, c, z, stored) && ExtendedPixel(f, stored, shift, sign, pixel);
+}
+
+// The worked examples of the loop's contract, and points it must leave.
+TEST(PixelRow, WorkedExamples)
+{
+    struct Case {
+        double a, x, b, y, c, z, f, shift, sign;
+        bool settled;
+        int32_t pixel; // the extended evaluation's, worked out by hand
+        const char *what;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {-0.6, 1.04, 1, -0.24, 0, 0.5, 600.0 / 9, 300, 1, true, 242, "column 300 - 57.6"},
+        {0.1, 1.04, 0, -0.24, 1, 0.5, 100, 250, -1, true, 190, "row 250 - 60.4"},
+        {0, 1.04, 0, -0.24, 1, 0.5, 125, 250, -1, false, 188, "row 187.5, a tie"},
+        {1, 2.5, 0, 0, 0, 0, 1, 0, 1, false, 2, "2.5, a tie"},
+        {1, 2.5 + 0x1p-51, 0, 0, 0, 0, 1, 0, 1, false, 3, "a hair above a tie"},
+        {1, 2.4999999999999996, 0, 0, 0, 0, 1, 0, 1, false, 2, "a hair below a tie"},
+        {1, 2.4999, 0, 0, 0, 0, 1, 0, 1, true, 2, "2.4999"},
+        {1, 1e16, 1, -1e16, 1, 0.3, 1, 0, 1, false, 0, "a sum that cancels"},
+        {0, 1, 0, 1, 0, 1, 1, 300, 1, true, 300, "zero"},
+        {0x1p-1074, 0.5, 0, 0, 0, 0, 1, 7, 1, true, 7, "a product that underflows"},
+        {1, -1073741823.25, 0, 0, 0, 0, 1, 0, 1, true, -1073741823, "just within 2^30"},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.what);
+        int32_t exact = 0, quick = 0;
+        ASSERT_TRUE(ExtendedProjectedPixel(t.a, t.x, t.b, t.y, t.c, t.z, t.f, t.shift, t.sign, exact));
+        EXPECT_EQ(exact, t.pixel);
+        EXPECT_EQ(QuickPixel(t.a, t.x, t.b, t.y, t.c, t.z, t.f, t.shift, t.sign, quick), t.settled);
+        if (t.settled) {
+            EXPECT_EQ(quick, t.pixel);
+        }
+    }
+    int32_t pixel = 0;
+    EXPECT_FALSE(QuickPixel(1, 0x1p30, 0, 0, 0, 0, 1, 0, 1, pixel)) << "beyond 2^30";
+    EXPECT_FALSE(QuickPixel(1, 0x1p31, 0, 0, 0, 0, 1, 0, 1, pixel)) << "beyond 32 bits";
+    EXPECT_FALSE(QuickPixel(1e300, 1e300, 0, 0, 0, 0, 1e-300, 0, 1, pixel)) << "an overflowing product";
+    EXPECT_FALSE(QuickPixel(0x1p1000, 2, 0, 0, 0, 0, 0x1p-1020, 0, 1, pixel)) << "a coordinate beyond 2^1000";
+    EXPECT_FALSE(QuickPixel(nan, 1, 0, 0, 0, 0, 1, 0, 1, pixel));
+    EXPECT_FALSE(QuickPixel(1, 1, 0, 0, 0, 0, 1, nan, 1, pixel));
+    EXPECT_FALSE(QuickPixel(1, 1, 0, 0, 0, 0, std::numeric_limits<double>::infinity(), 0, 1, pixel));
+}
+
+// Mapped values steered onto and around half-integers, from coordinates
+// stored exactly as the extended evaluation stores them and from coordinates
+// whose double sum and extended store part, through projections and scales
+// of every kind; and the points of the 32-bit limits.
+TEST(PixelRow, QuickPixelIsTheExtendedPixel)
+{
+    std::mt19937_64 random(41);
+    long settled = 0, nearHalf = 0, wrong = 0;
+    const long cases = 600000;
+    for (long i = 0; i < cases; ++i) {
+        const bool odd = i % 5 == 0;
+        auto entry = [&] { return odd ? AnyDouble(random) : Unit(random); };
+        double a = entry(), b = entry(), c = random() % 4 ? entry() : 0.0;
+        double x = odd ? AnyDouble(random) : Unit(random) * 3, y = odd ? AnyDouble(random) : Unit(random) * 3;
+        double z = odd ? AnyDouble(random) : Unit(random);
+        const double sign = random() % 2 ? 1.0 : -1.0;
+        bool close = false;
+        double f = std::ldexp(Unit(random), static_cast<int>(random() % 61) - 20), shift;
+        switch (i % 4) {
+        case 0: { // f X + shift on or beside n + 1/2, X the stored coordinate
+            // (often a small one, of a sum that all but cancels)
+            if (c != 0 && random() % 2)
+                z = -(a * x + b * y) / c * (1 + Unit(random) * std::ldexp(1.0, -static_cast<int>(random() % 40)));
+            double stored = 0;
+            if (!ExtendedSum(a, x, b, y, c, z, stored))
+                continue;
+            // Off the half-integer by 2^-30 .. 2^-56 (and a few last places) or
+            // not at all: on both sides of the bound, which is near 2^-40 here.
+            const double k = static_cast<double>(static_cast<int64_t>(random() % 2000) - 1000) + 0.5;
+            const double off = std::ldexp(random() % 2 ? 1.0 : -1.0, -8 - static_cast<int>(random() % 49));
+            close = random() % 4 && off < 0x1p-30 && off > -0x1p-30;
+            shift = Near(random, k - sign * (f * stored) + (close ? off : 0.0));
+            break;
+        }
+        case 1: // beside 2^30 and 2^31 and half a pixel off them
+            f = 1;
+            shift = Near(random, (random() % 2 ? 0x1p31 : 0x1p30) * (random() % 2 ? 1 : -1) +
+                                     static_cast<double>(random() % 3) * 0.5 - 0.5);
+            break;
+        case 2: // an ordinary window
+            f = 600 / (static_cast<double>(random() % 1000) * 0.01 + 0.01);
+            shift = static_cast<double>(random() % 601);
+            break;
+        default: { // the coordinate's sum on or beside a half-way point between
+                   // doubles h and h + 2^-52, where the double sum and the
+                   // extended store part; magnified so that one last place of
+                   // the coordinate is 2^-j of a pixel, and the half-integer
+                   // put between them
+            const double h = 1 + static_cast<double>(random() >> 12) * 0x1p-52;
+            b = 1, y = h;
+            a = random() % 2 ? 1.0 : -3.0;
+            x = Near(random, 0x1p-53 / a);
+            c = random() % 2 ? 1.0 : -0.7;
+            z = random() % 3 ? std::ldexp(random() % 2 ? 1.0 : -1.0, -53 - static_cast<int>(random() % 30)) : 0.0;
+            const int j = 2 + static_cast<int>(random() % 20);
+            f = std::ldexp(random() % 2 ? 1.0 : -1.0, 52 - j);
+            shift = Near(random, 1000.5 - sign * (f * h));
+        }
+        }
+        int32_t quick = 0, exact = 0;
+        if (!QuickPixel(a, x, b, y, c, z, f, shift, sign, quick))
+            continue;
+        ++settled;
+        nearHalf += close;
+        if ((!ExtendedProjectedPixel(a, x, b, y, c, z, f, shift, sign, exact) || quick != exact) && ++wrong <= 10)
+            ADD_FAILURE() << std::hexfloat << a << " " << x << " " << b << " " << y << " " << c << " " << z << " f "
+                          << f << " shift " << shift << " sign " << sign << ": " << quick << " instead of " << exact;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(settled, cases / 4);
+    EXPECT_GT(nearHalf, cases / 100) << "values within 2^-30 of a half-integer settle too";
+}
+
 // The whole pixel against ExtendedPixelOf, and PixelOf (whichever way it
 // goes) against it too, failures included, over random projections and
 // windows, mirrored and magnified ones among them.
@@ -293,7 +440,8 @@ TEST(PixelDoubleDouble, EveryRowBuildGivesTheExtendedPixels)
 }
 
 // In the pictures people draw, nearly every vertex is settled in doubles:
-// fewer than one in a hundred goes the extended way.
+// the row loop leaves fewer than one in a thousand, and fewer than one in a
+// hundred would go the extended way even without it.
 TEST(PixelDoubleDouble, SettlesNearlyEveryVertexOfAPicture)
 {
     TEntryTexts mirrored = DefaultEntryTexts(), oblique = DefaultEntryTexts(), magnified = DefaultEntryTexts();
@@ -313,14 +461,20 @@ TEST(PixelDoubleDouble, SettlesNearlyEveryVertexOfAPicture)
         const TDrawing3D &d = *start.Drawing;
         const TRunGrid &g = d.Grid;
         ASSERT_GT(g.X.Count, 50);
-        long doubtful = 0, vertices = 0;
-        for (int i = 0; i < g.X.Count; ++i)
+        long leftByLoop = 0, leftByDoubleDouble = 0, vertices = 0;
+        for (int i = 0; i < g.X.Count; ++i) {
+            TScreenPoint row[kGridSide];
+            uint64_t doubt[kGridSide];
+            PixelRowPlain(PixelMappingOf(d), g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, row, doubt);
             for (int j = 0; j < g.Y.Count; ++j) {
                 TScreenPoint p;
-                doubtful += !DoubleDoublePixel<false>(PixelMappingOf(d), g.X.At[i], g.Y.At[j], g.Z[i][j], p);
+                leftByLoop += doubt[j] != 0;
+                leftByDoubleDouble += !DoubleDoublePixel<false>(PixelMappingOf(d), g.X.At[i], g.Y.At[j], g.Z[i][j], p);
                 ++vertices;
             }
-        EXPECT_LT(doubtful * 100, vertices) << doubtful << " of " << vertices;
+        }
+        EXPECT_LT(leftByLoop * 1000, vertices) << leftByLoop << " of " << vertices;
+        EXPECT_LT(leftByDoubleDouble * 100, vertices) << leftByDoubleDouble << " of " << vertices;
     }
 }
 

@@ -1,0 +1,8 @@
+// The pixels' loop for every processor of the architecture.
+#include "PixelRow.inc"
+
+void PixelRowPlain(const TPixelMapping &m, double x, const double *ys, const double *zs, int count, TScreenPoint *out,
+                   uint64_t *doubt)
+{
+    QuickPixelRow(m, x, ys, zs, count, out, doubt);
+}
