@@ -3,6 +3,7 @@
 #include "LineWalk.h"
 #include "PixelDoubleDouble.inc"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -13,15 +14,20 @@ void TDrawing3D::ClearImage(uint8_t R, uint8_t G, uint8_t B)
     const int H = Bitmap.Height();
     if (W == 0 || H == 0)
         return;
-    // Fill the first row pixel by pixel, then copy it into the others.
+    // Fill the first row pixel by pixel, then copy the rows filled so far
+    // below them, twice as many each time: a few large copies rather than one
+    // per row (in WebAssembly each copy of a row is a call out to JavaScript).
     uint8_t *first = Bitmap.ScanLine(0);
     for (uint8_t *p = first; p < first + 3 * static_cast<std::ptrdiff_t>(W); p += 3) {
         p[0] = B;
         p[1] = G;
         p[2] = R;
     }
-    for (int y = 1; y < H; ++y)
-        std::memcpy(Bitmap.ScanLine(y), first, static_cast<std::size_t>(W) * 3);
+    for (int filled = 1; filled < H;) {
+        const int rows = std::min(filled, H - filled);
+        std::memcpy(Bitmap.ScanLine(filled), first, static_cast<std::size_t>(rows * Bitmap.BytesPerLine()));
+        filled += rows;
+    }
     if (TrackChanges)
         Changed.AddAll(W, H);
     if (Segments)
@@ -66,10 +72,10 @@ TPoint2D TDrawing3D::Project(const TPoint3D &P) const
     return {StoreDouble(ProjectedX(P)), StoreDouble(ProjectedY(P))};
 }
 
-// Whether PixelOf tries the double-double arithmetic before the extended
-// evaluation: with the software extended type, where an emulated evaluation
-// costs many times more; not with the x87 unit, whose evaluation is a few
-// dozen instructions a point (docs/speed.md).
+// Whether the pixels are worked out in double arithmetic wherever that is
+// faster: with the software extended type, where an emulated evaluation costs
+// many times more. With the x87 unit, whose evaluation is a few dozen
+// instructions a point, only the row loop in vectors beats it (docs/speed.md).
 #if GRAPH3D_SOFT_EXTENDED
 constexpr bool kPixelInDoubles = true;
 #else
@@ -103,8 +109,16 @@ const char *TDrawing3D::PixelOf(const TPoint3D &P, TScreenPoint &out) const noex
 void TDrawing3D::PixelRow(double x, const double *ys, const double *zs, int count, TVertex *out) const noexcept
 {
     // The fastest build of the loop, in pieces of a fixed size; the few points
-    // in doubt after a piece (and every one that fails) go by PixelOf.
-    static const TPixelRow row = PixelRowBuild(ProcessorInstructionSets().sets[0]);
+    // in doubt after a piece (and every one that fails) go by PixelOf. The x87
+    // unit evaluates a point about as fast as the loop's build without vectors
+    // (docs/speed.md), so its build takes the loop only with AVX2 or AVX-512.
+    static const TInstructionSet fastest = ProcessorInstructionSets().sets[0];
+    if (!kPixelInDoubles && fastest == TInstructionSet::Plain) {
+        for (int k = 0; k < count; ++k)
+            out[k].failure = ExtendedPixelOf({x, ys[k], zs[k]}, out[k].pixel);
+        return;
+    }
+    static const TPixelRow row = PixelRowBuild(fastest);
     const TPixelMapping mapping = PixelMappingOf(*this);
     constexpr int kPiece = 64;
     TScreenPoint pixels[kPiece];
