@@ -43,9 +43,12 @@ struct TPage {
     // The texts of the drawing on the canvas (read whole, it began to draw).
     std::optional<TEntryTexts> DrawnFrom;
     double LastYield = 0;
+    int CurvesSinceClock = 0;
     // A frame every 1/60 s: more often only slows the run, less often makes it jerky.
     double FrameMilliseconds = 1000.0 / 60;
 };
+
+constexpr int kCurvesPerClock = 8;
 
 TPage &Page()
 {
@@ -138,6 +141,12 @@ void PaintChanges()
 bool AfterCurve()
 {
     TPage &page = Page();
+    // Reading the clock is a call out to JavaScript, dearer than drawing a
+    // curve in a fast engine, so it is read after every eighth curve: a pause
+    // comes at most seven curves late, well under a millisecond anywhere.
+    if (++page.CurvesSinceClock < kCurvesPerClock)
+        return true;
+    page.CurvesSinceClock = 0;
     const double now = emscripten_get_now();
     if (now - page.LastYield < page.FrameMilliseconds)
         return true;
@@ -159,6 +168,7 @@ public:
             hooks.CurveDone = AfterCurve;
         }
         page.LastYield = emscripten_get_now();
+        page.CurvesSinceClock = 0;
         const TEntryTexts texts = page.Texts;
         TStartOutcome outcome = PerformStart(texts, page.View, page.Bounds, hooks);
         if (outcome.BeganDrawing())

@@ -241,7 +241,7 @@ def check_starts(browser, render, checks):
 
 
 def check_supersede(browser, render, checks):
-    # A pause after every curve makes any run long enough to press Start in.
+    # A pause after every few curves makes any run long enough to press Start in.
     browser.evaluate("_PageSetFrameInterval(0)")
     first = CASES[1][1]
     browser.evaluate(f"{SET_FIELDS}({json.dumps(first.split())}); document.getElementById('Start').click()")
