@@ -241,8 +241,8 @@ EMSCRIPTEN_KEEPALIVE void PageWarmUp()
     PerformStart(DefaultEntryTexts(), *scratch, bounds);
 }
 
-// How long a run goes between pauses for the browser; 0 pauses after every
-// curve (tests use it to catch a run in the middle).
+// How long a run goes between pauses for the browser; 0 pauses as often as
+// the clock is read (tests use it to catch a run in the middle).
 EMSCRIPTEN_KEEPALIVE void PageSetFrameInterval(double milliseconds) { Page().FrameMilliseconds = milliseconds; }
 
 // Paints the whole raster, as when the page opens.

@@ -27,8 +27,18 @@
   function handed(address) {
     return decoder.decode(HEAPU8.slice(address, address + _PageHandedLength()));
   }
+  // The texts the core holds, as last sent to it or read back from it: a field
+  // whose text is the same is not sent again (for a Start with the same texts,
+  // sending them took longer than the rest of the page's part). Only
+  // setTexts and fieldsFromTexts set the core's texts, and both keep this.
+  const held = [];
   function setTexts() {
-    fields.forEach((field, i) => withText(field.value, (address, length) => _PageSetText(i, address, length)));
+    fields.forEach((field, i) => {
+      const text = field.value;
+      if (held[i] === text) return;
+      withText(text, (address, length) => _PageSetText(i, address, length));
+      held[i] = text;
+    });
   }
 
   // ---- The fields.
@@ -120,7 +130,10 @@
     } catch (error) { /* an address the browser will not take: the old one stays */ }
   }
   function fieldsFromTexts() {
-    fields.forEach((field, i) => setField(field, handed(_PageText(i))));
+    fields.forEach((field, i) => {
+      held[i] = handed(_PageText(i));
+      setField(field, held[i]);
+    });
   }
   function openLink() {
     const fragment = location.hash.slice(1);

@@ -17,6 +17,8 @@ public:
     // Columns x1 <= x2 in rows y1 .. y2 (either order), all inside the raster.
     void Add(int x1, int y1, int x2, int y2)
     {
+        if (FAll) // nothing to add (a Start's lines after its clearing, say)
+            return;
         int b1 = Band(y1), b2 = Band(y2);
         if (b2 < b1)
             std::swap(b1, b2);
@@ -27,6 +29,7 @@ public:
         FFirst = b1 < FFirst ? b1 : FFirst;
         FLast = b2 > FLast ? b2 : FLast;
     }
+    // The whole W x H raster, until the next Clear.
     void AddAll(int W, int H);
     // Calls span(left, top, width, height) for each band with changes.
     template <class Span>
@@ -46,4 +49,5 @@ private:
     int FRight[kBands];
     int FFirst = kBands;
     int FLast = -1;
+    bool FAll = false;
 };
