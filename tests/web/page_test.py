@@ -604,8 +604,12 @@ START_AND_WAIT = """new Promise((resolve) => {
 
 def bench(browser, url, runs=30):
     # The first runs in a fresh page are slower: the browser optimises the
-    # WebAssembly as it finds it hot. So 30 from the start, then 30 more.
-    for label in ("in a fresh page", "the next 30"):
+    # WebAssembly as it finds it hot, in the background, for a second or so
+    # after the page opens. So 30 from the start, then 30 more, then 30 once
+    # the page has been open a while (when a person would press Start).
+    for label in ("in a fresh page", "the next 30", "30 more, 2 s later"):
+        if label.endswith("later"):
+            time.sleep(2)
         times = []
         for _ in range(runs):
             times.append(browser.evaluate(f"(async () => {{ const t0 = performance.now(); await {START_AND_WAIT};"
@@ -626,6 +630,19 @@ def bench(browser, url, runs=30):
         opened.append(browser.evaluate(f"(async () => {{ await {START_AND_WAIT}; return performance.now(); }})()"))
     print(f"opening the page to the default picture: median {statistics.median(opened):.0f} ms "
           f"(least {min(opened):.0f}, most {max(opened):.0f})")
+    # Starts back to back for 4 s in the page opened once more, by the time
+    # since it opened. The browser keeps the code it compiled for the same
+    # WebAssembly, so this shows a page opened again, not a cold browser.
+    browser.navigate(url)
+    browser.wait_for("document.body && document.body.dataset.state === 'idle'")
+    starts = browser.evaluate(f"""(async () => {{ const out = []; const end = performance.now() + 4000;
+        while (performance.now() < end) {{ const t0 = performance.now(); await {START_AND_WAIT};
+          out.push([t0, performance.now() - t0]); }} return out; }})()""")
+    quarters = {}
+    for opened_at, took in starts:
+        quarters.setdefault(int(opened_at // 500), []).append(took)
+    print("default Start in the page opened again, by the time since it opened: " + ", ".join(
+        f"{k / 2:.1f} s {statistics.median(v):.2f} ms ({len(v)})" for k, v in sorted(quarters.items())))
 
 
 def bench_turn(browser, url, render):
