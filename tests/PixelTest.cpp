@@ -316,7 +316,7 @@ TEST(PixelRow, QuickPixelIsTheExtendedPixel)
             // not at all: on both sides of the bound, which is near 2^-40 here.
             const double k = static_cast<double>(static_cast<int64_t>(random() % 2000) - 1000) + 0.5;
             const double off = std::ldexp(random() % 2 ? 1.0 : -1.0, -8 - static_cast<int>(random() % 49));
-            close = random() % 4 && off < 0x1p-30 && off > -0x1p-30;
+            close = random() % 4 && std::fabs(off) < 0x1p-30;
             shift = Near(random, k - sign * (f * stored) + (close ? off : 0.0));
             break;
         }
