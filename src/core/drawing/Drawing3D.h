@@ -6,6 +6,7 @@
 
 #include "Arith.h"
 #include "ChangedBands.h"
+#include "LineWalk.h"
 #include "Raster.h"
 #include "RunGrid.h"
 
@@ -138,3 +139,23 @@ private:
     }
     TScreenPoint ToPixel(const TPoint3D &P) const;
 };
+
+// Defined here so that a chain of segments (DrawChain) draws each without a
+// call: a curve is a hundred segments of a few pixels each.
+inline void TDrawing3D::DrawLine(TScreenPoint P1, TScreenPoint P2, uint8_t R, uint8_t G, uint8_t B) noexcept
+{
+    const int W = Bitmap.Width();
+    const int H = Bitmap.Height();
+    if (P1.x < 0 || P1.x >= W || P1.y < 0 || P1.y >= H || P2.x < 0 || P2.x >= W || P2.y < 0 || P2.y >= H)
+        return;
+    if (TrackChanges) {
+        if (P1.x <= P2.x)
+            Changed.Add(P1.x, P1.y, P2.x, P2.y);
+        else
+            Changed.Add(P2.x, P2.y, P1.x, P1.y);
+    }
+    if (Segments)
+        Segments->push_back({P1, P2, R, G, B});
+    TRasterCursor cursor(Bitmap, R, G, B);
+    WalkLine(P1, P2, cursor);
+}
