@@ -202,6 +202,8 @@ TEST(PictureEntries, APngGetsItsBlockAfterItsHeader)
     ASSERT_TRUE(texts) << error;
     EXPECT_EQ(*texts, DefaultEntryTexts());
     EXPECT_FALSE(PngWithEntries("GIF89a", EntryBlock(DefaultEntryTexts())));
+    // The chunk every PNG ends with, as the PNG standard prints it.
+    EXPECT_EQ(PngChunk("IEND", ""), std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
 }
 #endif
 

@@ -1,5 +1,7 @@
 #include "ImageFile.h"
 
+#include "PictureEntries.h"
+
 #if GRAPH3D_PNG
 #include <zlib.h>
 #endif
@@ -138,12 +140,8 @@ public:
                 plte.insert(plte.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
             Chunk("PLTE", plte.data(), plte.size());
         }
-        if (!entries.empty()) {
-            // Keyword, then: not compressed, no language, no translated keyword.
-            std::string text("graph3d\0\0\0\0\0", 12);
-            text += entries;
-            Chunk("iTXt", reinterpret_cast<const uint8_t *>(text.data()), text.size());
-        }
+        if (!entries.empty())
+            Put(PngEntriesChunk(entries));
 
         // Each row: filter byte 0 ("none"), then the pixels.
         const std::size_t rowBytes = palette ? (static_cast<std::size_t>(W) * depth + 7) / 8 : 3 * static_cast<std::size_t>(W);
@@ -226,18 +224,9 @@ private:
 
     void Chunk(const char type[4], const uint8_t *data, std::size_t size)
     {
-        uint8_t head[8];
-        StoreBE32(head, static_cast<uint32_t>(size));
-        std::memcpy(head + 4, type, 4);
-        uLong crc = crc32(0L, head + 4, 4);
-        if (size)
-            crc = crc32(crc, data, static_cast<uInt>(size));
-        uint8_t tail[4];
-        StoreBE32(tail, static_cast<uint32_t>(crc));
-        FOut.Put(head, 8);
-        FOut.Put(data, size);
-        FOut.Put(tail, 4);
+        Put(PngChunk(std::string_view(type, 4), std::string_view(reinterpret_cast<const char *>(data), size)));
     }
+    void Put(const std::string &bytes) { FOut.Put(bytes.data(), bytes.size()); }
 
     TOut &FOut;
     z_stream FStream{};
@@ -248,15 +237,7 @@ private:
 
 void WritePpm(TOut &out, const TRaster &r, const std::string &entries)
 {
-    std::string header = "P6\n";
-    for (std::size_t at = 0; at < entries.size();) {
-        const std::size_t end = entries.find('\n', at);
-        const std::size_t next = end == std::string::npos ? entries.size() : end + 1;
-        header.append("# ").append(entries, at, next - at);
-        if (end == std::string::npos)
-            header += '\n';
-        at = next;
-    }
+    std::string header = "P6\n" + PpmEntriesComments(entries);
     header += std::to_string(r.Width()) + " " + std::to_string(r.Height()) + "\n255\n";
     out.Put(header.data(), header.size());
     std::vector<uint8_t> row(3 * static_cast<std::size_t>(r.Width()));
@@ -318,20 +299,8 @@ void WriteSvgTo(std::ostream &out, int width, int height, const std::vector<TDra
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << width << "\" height=\""
         << height << "\" viewBox=\"0 0 " << width << ' ' << height << "\">\n";
-    if (!entries.empty()) {
-        out << "<metadata id=\"graph3d-entries\">";
-        for (const char c : entries) {
-            if (c == '&')
-                out << "&amp;";
-            else if (c == '<')
-                out << "&lt;";
-            else if (c == '>')
-                out << "&gt;";
-            else
-                out << c;
-        }
-        out << "</metadata>\n";
-    }
+    if (!entries.empty())
+        out << SvgEntriesElement(entries);
     out
         << "<rect width=\"" << width << "\" height=\"" << height << "\" fill=\"#ffffff\"/>\n"
         << "<g fill=\"none\" stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"round\">\n";

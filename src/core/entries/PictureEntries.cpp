@@ -36,6 +36,9 @@ uint32_t LoadBE32(std::string_view bytes, std::size_t at)
 
 constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr std::string_view kKeyword("graph3d\0", 8);
+constexpr std::string_view kSvgOpen = "<metadata id=\"graph3d-entries\">";
+constexpr std::string_view kSvgClose = "</metadata>";
+constexpr std::string_view kPpmFirst = "# graph3d-entries ";
 
 // The text of the first iTXt chunk with the keyword graph3d. Every chunk up to
 // IEND is checked: a file cut short or changed anywhere is damaged.
@@ -90,14 +93,13 @@ std::optional<std::string> PngBlock(std::string_view png, std::string &error)
 // The metadata element's text, its XML references resolved.
 std::optional<std::string> SvgBlock(std::string_view svg, std::string &error)
 {
-    constexpr std::string_view kOpen = "<metadata id=\"graph3d-entries\">";
-    const std::size_t open = svg.find(kOpen);
-    const std::size_t close = open == std::string_view::npos ? open : svg.find("</metadata>", open);
+    const std::size_t open = svg.find(kSvgOpen);
+    const std::size_t close = open == std::string_view::npos ? open : svg.find(kSvgClose, open);
     if (open == std::string_view::npos || close == std::string_view::npos) {
         error = "it holds no graph3d entries";
         return std::nullopt;
     }
-    const std::string_view text = svg.substr(open + kOpen.size(), close - open - kOpen.size());
+    const std::string_view text = svg.substr(open + kSvgOpen.size(), close - open - kSvgOpen.size());
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -138,7 +140,7 @@ std::optional<std::string> PpmBlock(std::string_view ppm, std::string &error)
             if (end == std::string_view::npos)
                 break;
             const std::string_view line = ppm.substr(at, end - at);
-            if (line.substr(0, 18) == "# graph3d-entries ")
+            if (line.substr(0, kPpmFirst.size()) == kPpmFirst)
                 inBlock = block.empty();
             if (inBlock && line.substr(0, 2) == "# ")
                 block.append(line.substr(2)).append("\n");
@@ -207,23 +209,68 @@ std::optional<TEntryTexts> EntriesOfPictureFile(const std::string &path, std::st
     return texts;
 }
 
-std::optional<std::string> PngWithEntries(std::string_view png, const std::string &block)
+std::string PngChunk(std::string_view type, std::string_view data)
+{
+    std::string chunk;
+    chunk.reserve(12 + data.size());
+    const auto put32 = [&](uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            chunk += static_cast<char>(v >> (24 - 8 * k));
+    };
+    put32(static_cast<uint32_t>(data.size()));
+    chunk.append(type).append(data);
+    put32(Crc32(std::string_view(chunk).substr(4)));
+    return chunk;
+}
+
+std::string PngEntriesChunk(std::string_view block)
+{
+    std::string data(kKeyword);
+    data.append(4, '\0'); // not compressed, method 0, no language, no translated keyword
+    data.append(block);
+    return PngChunk("iTXt", data);
+}
+
+std::string SvgEntriesElement(std::string_view block)
+{
+    std::string out(kSvgOpen);
+    for (const char c : block) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    out.append(kSvgClose).append("\n");
+    return out;
+}
+
+std::string PpmEntriesComments(std::string_view block)
+{
+    std::string out;
+    for (std::size_t at = 0; at < block.size();) {
+        const std::size_t end = block.find('\n', at);
+        const std::size_t next = end == std::string_view::npos ? block.size() : end + 1;
+        out.append("# ").append(block.substr(at, next - at));
+        if (end == std::string_view::npos)
+            out += '\n';
+        at = next;
+    }
+    return out;
+}
+
+std::optional<std::string> PngWithEntries(std::string_view png, std::string_view block)
 {
     // Signature, then IHDR: 13 bytes of data between its length, type and CRC.
     constexpr std::size_t kHeaderEnd = 8 + 12 + 13;
     if (png.size() < kHeaderEnd || png.substr(0, kPngSignature.size()) != kPngSignature ||
         png.substr(12, 4) != "IHDR" || LoadBE32(png, 8) != 13)
         return std::nullopt;
-    std::string chunk("\0\0\0\0iTXt", 8);
-    chunk.append(kKeyword).append(std::string(4, '\0')).append(block);
-    const auto length = static_cast<uint32_t>(chunk.size() - 8);
-    for (int k = 0; k < 4; ++k)
-        chunk[static_cast<std::size_t>(k)] = static_cast<char>(length >> (24 - 8 * k));
-    const uint32_t crc = Crc32(std::string_view(chunk).substr(4));
-    for (int k = 0; k < 4; ++k)
-        chunk += static_cast<char>(crc >> (24 - 8 * k));
     std::string out(png.substr(0, kHeaderEnd));
-    out += chunk;
+    out += PngEntriesChunk(block);
     out.append(png.substr(kHeaderEnd));
     return out;
 }
