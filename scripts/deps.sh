@@ -42,6 +42,8 @@ BUILD_PACKAGES=("${RENDER_PACKAGES[@]}" qt6-base-dev libxcb1-dev)
 # tests' own clipboard manager.
 TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core xvfb openbox x11-utils
                dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin libx11-dev)
+# strace, to see from outside that a replaced file is synced before its rename.
+TEST_PACKAGES+=(strace)
 # What the page needs: Debian's emscripten (it brings node, which runs
 # graph3d-render's WebAssembly build), and Chromium and Firefox to test it in.
 WEB_PACKAGES=(cmake ninja-build python3 emscripten)

@@ -109,6 +109,11 @@ TEST(PictureEntries, FilesWithoutReadableEntriesAreToldSo)
          "it holds no graph3d entries"},
         {"a newer format", replaced(ppm, "# graph3d-entries 1", "# graph3d-entries 2"),
          "it holds graph3d entries of a newer format (version 2); this graph3d reads version 1"},
+        // Versions count from 1 without leading zeros: neither is newer.
+        {"version 0", replaced(ppm, "# graph3d-entries 1", "# graph3d-entries 0"),
+         "its graph3d entries are damaged: \"0\" is not a version (they are 1, 2, 3, ...)"},
+        {"version 01", replaced(ppm, "# graph3d-entries 1", "# graph3d-entries 01"),
+         "its graph3d entries are damaged: \"01\" is not a version (they are 1, 2, 3, ...)"},
         {"a field missing", replaced(ppm, "# k2 = 1\n", ""), "its graph3d entries are damaged: k2 is missing"},
         {"a field twice", replaced(ppm, "# k2 = 1\n", "# k1 = 1\n"), "its graph3d entries are damaged: k1 is given twice"},
         {"a stray backslash", replaced(svg, "i1 = -0.6", "i1 = -0.6\\q"),

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -14,9 +16,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +201,10 @@ TEST_F(RenderTest, WrongUsage)
         {{"--format", "gif"}, "unknown picture format gif"},
         {{"--format"}, "--format needs png, ppm, bmp or svg"},
         {{"-o", "-", "--json", "-"}, "cannot both go to standard output"},
+        // An empty value (an unset shell variable) is a slip, not "not given".
+        {{"--entries-from", ""}, "--entries-from needs a file name"},
+        {{"-o", ""}, "-o needs a file name"},
+        {{"--json", ""}, "--json needs a file name"},
     };
     for (const auto &r : rows) {
         EXPECT_EQ(Run(r.args), 2) << r.says;
@@ -258,6 +267,33 @@ TEST_F(RenderTest, AFailedWriteKeepsTheOldFile)
                                                      : std::vector<std::string>{"old.ppm", "old.svg"});
         EXPECT_EQ(left, expected) << name;
     }
+}
+
+// Replacing a file, the new bytes are on the disk before they take its place,
+// so that a power cut leaves the old picture or the new one; a new file is
+// not synced (nothing the user had can be lost, and syncing is most of a
+// render's time). Seen from outside, in the system calls made.
+TEST_F(RenderTest, AReplacedFileIsOnTheDiskBeforeItTakesThePlace)
+{
+#if GRAPH3D_EMULATED
+    GTEST_SKIP() << "the emulator's system calls are not the program's";
+#endif
+    const auto calls = [&](const char *name) {
+        const std::string command = "strace -f -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o " +
+                                    Path("trace.txt") + " " + GRAPH3D_RENDER + " -o " + Path(name);
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<std::string> names;
+        std::istringstream trace(ReadFile(Path("trace.txt")));
+        for (std::string line; std::getline(trace, line);) {
+            const std::size_t paren = line.find('(');
+            const std::size_t start = line.find_last_of(' ', paren) + 1;
+            if (paren != std::string::npos)
+                names.push_back(line.substr(start, paren - start));
+        }
+        return names;
+    };
+    EXPECT_EQ(calls("new.ppm"), std::vector<std::string>{"rename"});
+    EXPECT_EQ(calls("new.ppm"), (std::vector<std::string>{"fsync", "rename"}));
 }
 
 // On a real file system that is full: a small tmpfs, where it can be mounted.
@@ -448,6 +484,34 @@ TEST_F(RenderTest, EntriesFromAPictureDrawItAgain)
     EXPECT_FALSE(std::filesystem::exists(Path("c.png")));
     EXPECT_EQ(Run({"--entries-from", Path("no-such.png")}), 2);
     EXPECT_EQ(err.str(), "graph3d-render: " + Path("no-such.png") + ": No such file or directory\n");
+    // Only a regular file is read: a named pipe without a writer, a device or a
+    // folder is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo(Path("fifo.png").c_str(), 0600), 0);
+    std::atomic<bool> returned = false;
+    // Should the read wait on the pipe, a writer comes after two seconds and
+    // closes it at once, so that a test that fails still ends.
+    std::thread writer([&] {
+        for (int waited = 0; !returned && waited < 2000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!returned) {
+            const int fd = ::open(Path("fifo.png").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const int status = Run({"--entries-from", Path("fifo.png"), "-o", Path("d.png")});
+    returned = true;
+    writer.join();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err.str(), "graph3d-render: " + Path("fifo.png") + ": it is not a regular file\n");
+    for (const std::string &other : {dir.string(), std::string("/dev/null")}) {
+        EXPECT_EQ(Run({"--entries-from", other, "-o", Path("d.png")}), 2) << other;
+        EXPECT_EQ(err.str(), "graph3d-render: " + other + ": it is not a regular file\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("d.png")));
     std::vector<std::string> both = {"--entries-from", Path("a.svg"), "--"};
     both.insert(both.end(), texts.begin(), texts.end());
     EXPECT_EQ(Run(both), 2);

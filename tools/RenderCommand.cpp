@@ -67,7 +67,7 @@ struct TArguments {
     std::string Report;
     std::optional<TImageFormat> Format;
     std::vector<std::string> Texts;
-    std::string EntriesFrom;
+    std::optional<std::string> EntriesFrom;
     bool Help = false;
     bool Version = false;
 };
@@ -88,6 +88,9 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
             if (i + 1 == argc)
                 return std::string(a) + (a == "--format" ? " needs png, ppm, bmp or svg" : " needs a file name");
             const std::string value = argv[++i];
+            // An empty name is a slip (an unset shell variable), never "not given".
+            if (value.empty())
+                return std::string(a) + (a == "--format" ? " needs png, ppm, bmp or svg" : " needs a file name");
             if (a == "-o") {
                 args.Output = value;
             } else if (a == "--entries-from") {
@@ -103,7 +106,7 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
             args.Texts.emplace_back(a); // "-0.6" and friends are texts
         }
     }
-    if (!args.EntriesFrom.empty() && !args.Texts.empty())
+    if (args.EntriesFrom && !args.Texts.empty())
         return "--entries-from takes the place of the texts: give one or the other";
     if (!args.Texts.empty() && args.Texts.size() != static_cast<std::size_t>(kEntryCount))
         return "expected 0 or 14 texts, got " + std::to_string(args.Texts.size());
@@ -172,9 +175,9 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
     TEntryTexts texts = DefaultEntryTexts();
     if (!args.Texts.empty())
         std::copy(args.Texts.begin(), args.Texts.end(), texts.begin());
-    if (!args.EntriesFrom.empty()) {
+    if (args.EntriesFrom) {
         std::string problem;
-        const auto carried = EntriesOfPictureFile(args.EntriesFrom, problem);
+        const auto carried = EntriesOfPictureFile(*args.EntriesFrom, problem);
         if (!carried) {
             err << "graph3d-render: " << problem << '\n';
             return 2;

@@ -470,15 +470,19 @@ bool WriteFileWhole(const std::string &path, const std::function<bool(std::ostre
     // permissions refuses to change them: the file is still written.
     if (exists)
         (void)::fchmod(fd, existing.st_mode & 07777);
-    // One descriptor from creation to rename. No fsync: the rename makes the
-    // file appear whole or not at all to every reader, which is the promise;
-    // surviving a crash of the whole machine is not (install and cp do not
-    // sync either), and syncing was most of a render's time on the way out.
+    // One descriptor from creation to rename. The rename makes the file appear
+    // whole or not at all to every reader. Replacing a file, the new one's
+    // bytes are also on the disk before the rename, so that a power cut leaves
+    // the old file or the new one, never an empty or partial file in place of
+    // what the user had. A new file is not synced: a power cut can lose it
+    // (nothing the user had is lost), and syncing was most of a render's time.
     TDescriptorBuffer buffer(fd);
     std::ostream file(&buffer);
     errno = 0;
     const bool written = write(file) && file.flush();
     int failure = written ? 0 : (buffer.Error() ? buffer.Error() : errno ? errno : EIO);
+    if (!failure && exists && ::fsync(fd) != 0)
+        failure = errno;
     if (::close(fd) != 0 && !failure)
         failure = errno;
     if (!failure && ::rename(temporary.c_str(), target.c_str()) != 0)

@@ -63,11 +63,15 @@ void WriteSvgTo(std::ostream &out, int width, int height, const std::vector<TDra
 // PNG in a build without it (kPngWritten false) writes nothing and fails.
 bool WriteImageTo(std::ostream &out, const TPicture &picture, TImageFormat format);
 
-// Writes a file whole or not at all: into a new file beside it, synced, then
-// put in its place, so that on a full disk or any other error the file that
-// was there stays as it was and no partial file remains. A link is written
-// through to the file it names; a device or pipe (/dev/stdout, /dev/full) is
-// written directly. On failure returns false with a one-line reason in error:
+// Writes a file whole or not at all: into a new file beside it, then put in
+// its place, so that on a full disk or any other error the file that was there
+// stays as it was, no partial file remains, and no reader sees part of one.
+// Replacing a file, the new one is synced before the rename, so that a power
+// cut leaves the old file or the new one; a new file is not synced. A link is
+// written through to the file it names. Written in place: a device or pipe
+// (/dev/stdout, /dev/full), and a file that may be written in a folder where
+// no new file can be made (an error half-way then leaves it cut short). On
+// failure returns false with a one-line reason in error:
 //   "cannot write /dev/full: No space left on device"
 bool WriteFileWhole(const std::string &path, const std::function<bool(std::ostream &)> &write, std::string &error);
 

@@ -186,6 +186,9 @@ std::optional<TEntryTexts> ParseEntryBlock(std::string_view block, std::string &
     if (version.empty() || version.size() > 9 ||
         version.find_first_not_of("0123456789") != std::string_view::npos)
         return damaged("the first line is not \"graph3d-entries 1\"");
+    // Versions count from 1, written without leading zeros.
+    if (version[0] == '0')
+        return damaged("\"" + std::string(version) + "\" is not a version (they are 1, 2, 3, ...)");
     if (version != std::to_string(kEntryBlockVersion)) {
         error = "it holds graph3d entries of a newer format (version " + std::string(version) +
                 "); this graph3d reads version " + std::to_string(kEntryBlockVersion);

@@ -35,6 +35,7 @@ std::string EntryBlock(const TEntryTexts &texts);
 // The fourteen texts of a block, or nothing with a one-line reason in error:
 //   "it holds graph3d entries of a newer format (version 2); this graph3d reads version 1"
 //   "its graph3d entries are damaged: line 5 is not \"name = text\""
+//   "its graph3d entries are damaged: \"01\" is not a version (they are 1, 2, 3, ...)"
 std::optional<TEntryTexts> ParseEntryBlock(std::string_view block, std::string &error);
 
 // A field's name in the block: "i1" for EditI1, "boundx1" for EditBoundX1.

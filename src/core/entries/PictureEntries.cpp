@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,23 +188,45 @@ std::optional<TEntryTexts> EntriesOfPicture(std::string_view bytes, std::string 
 
 std::optional<TEntryTexts> EntriesOfPictureFile(const std::string &path, std::string &error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Opened without waiting: a named pipe with no writer would otherwise hold
+    // the open (and the window) forever; then only a regular file is read, as
+    // a pipe, a device or a folder has no end to wait for, or no bytes at all.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } closing{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = path + ": it is not a regular file";
         return std::nullopt;
     }
     std::string bytes;
     std::array<char, 1 << 16> chunk{};
-    while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
-        bytes.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
-        if (bytes.size() > kPictureFileLimit) {
-            error = path + ": it is larger than 64 MiB, more than any picture graph3d writes";
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = path + ": cannot be read: " + std::strerror(errno);
             return std::nullopt;
         }
-    }
-    if (file.bad()) {
-        error = path + ": cannot be read";
-        return std::nullopt;
+        if (n == 0)
+            break;
+        bytes.append(chunk.data(), static_cast<std::size_t>(n));
+        // Also a file that grows while it is read ends here.
+        if (bytes.size() > kPictureFileLimit) {
+            error = path + ": " + kPictureTooLarge;
+            return std::nullopt;
+        }
     }
     auto texts = EntriesOfPicture(bytes, error);
     if (!texts)

@@ -18,9 +18,13 @@
 //   and ParseEntryBlock's reasons.
 std::optional<TEntryTexts> EntriesOfPicture(std::string_view bytes, std::string &error);
 
-// The same for a file, read whole (at most kPictureFileLimit bytes); error
-// then begins with the file's name: "mesh.bmp: it is not a PNG, SVG or PPM picture".
+// The same for a file, read whole: a regular file of at most kPictureFileLimit
+// bytes. error then begins with the file's name:
+//   "mesh.bmp: it is not a PNG, SVG or PPM picture"
+//   "fifo.png: it is not a regular file"      (a named pipe, a device, a folder)
+//   "huge.png: " + kPictureTooLarge
 inline constexpr std::size_t kPictureFileLimit = std::size_t{64} << 20;
+inline constexpr const char *kPictureTooLarge = "it is larger than 64 MiB, more than any picture graph3d writes";
 std::optional<TEntryTexts> EntriesOfPictureFile(const std::string &path, std::string &error);
 
 // One PNG chunk: its data's length, its type, the data and the CRC-32 of type
