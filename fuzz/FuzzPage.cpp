@@ -14,7 +14,8 @@ extern "C" {
 int PageHandedLength();
 void PageSetText(int i, const char *text, int length);
 void PageAsk(int turn);
-void PageEndTurn();
+int PageEndTurn();
+int PageTurning();
 void PageRun();
 int PageRunning();
 void PageWarmUp();
@@ -28,8 +29,9 @@ const char *PageHint(const char *text, int length);
 const char *PageShownText(const char *text, int length);
 const char *PagePasted(const char *text, int length);
 const char *PageFieldName(int i);
-int PageTurnFrom();
-const char *PageTurnBy(int across, int down);
+int PageBeginDrag();
+const char *PageDragTo(int across, int down);
+const char *PageCancelTurn();
 const char *PageStep(int across, int down);
 
 // The page's script, stood in for.
@@ -83,9 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             at += length;
             break;
         }
-        case 4:
-            if (PageTurnFrom())
-                Check(PageTurnBy(static_cast<int8_t>(a) * 37, static_cast<int8_t>(b) * 11));
+        case 4: // a drag: its start, a position, and now and then Escape
+            if (PageBeginDrag() && !PageTurning())
+                std::abort();
+            Check(PageDragTo(static_cast<int8_t>(a) * 37, static_cast<int8_t>(b) * 11));
+            if (b % 5 == 0)
+                Check(PageCancelTurn());
             break;
         case 5:
             Check(PageStep(static_cast<int8_t>(a), static_cast<int8_t>(b)));
@@ -109,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // turn position, a turn's end; the queue is never left running.
             if (a % 4 == 0) {
                 PageAsk(b % 2);
-                if (b % 3 == 0)
-                    PageEndTurn();
+                if (b % 3 == 0 && PageEndTurn() != 0 && PageTurning())
+                    std::abort(); // ended is ended
                 PageRun();
                 if (PageRunning())
                     std::abort();

@@ -6,7 +6,11 @@
 #include "Graph3d_2005.h"
 #include "Identity.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QAbstractButton>
@@ -97,6 +101,8 @@ void TControl_Panel::SetDrawCaption()
     connect(Draw3D, &TDraw3D::TurnStepped, this, &TControl_Panel::StepTurn);
     connect(Draw3D, &TDraw3D::TurnEnded, this, &TControl_Panel::EndTurn);
     connect(Draw3D, &TDraw3D::EntriesWanted, this, &TControl_Panel::OpenEntries);
+    connect(Draw3D, &TDraw3D::EntriesDropped, this, &TControl_Panel::OpenEntriesLater);
+    connect(Draw3D, &TDraw3D::PasteWanted, this, &TControl_Panel::PasteEntries);
 }
 
 void TControl_Panel::SetFieldText(int field, const std::string &text)
@@ -114,9 +120,7 @@ void TControl_Panel::SetProjectionTexts(const std::array<std::string, 6> &texts)
 
 void TControl_Panel::StartTurn()
 {
-    const TEntryTexts texts = EntryTexts();
-    std::copy(texts.begin(), texts.begin() + 6, FTurnTexts.begin());
-    FTurnFrom = ProjectionOf(texts);
+    FTurn.BeginDrag(EntryTexts());
 }
 
 void TControl_Panel::MoveTurn(int across, int down)
@@ -124,39 +128,38 @@ void TControl_Panel::MoveTurn(int across, int down)
     // Each position is taken from where the drag began and drawn whole, in the
     // same handler that set its texts: whenever the view repaints, the fields
     // and the picture agree.
-    if (!FTurnFrom)
-        return;
-    SetProjectionTexts(ProjectionTexts(Turned(*FTurnFrom, DragAngle(across), DragAngle(down))));
-    FRuns.Ask(TRunKind::Turn);
-    FRuns.Drive(*this);
+    if (const auto texts = FTurn.DragTo(across, down)) {
+        SetProjectionTexts(*texts);
+        FRuns.Ask(TRunKind::Turn);
+        FRuns.Drive(*this);
+    }
 }
 
 void TControl_Panel::CancelTurn()
 {
-    if (!FTurnFrom)
-        return;
-    SetProjectionTexts(FTurnTexts);
-    FTurnFrom.reset();
-    FRuns.Ask(TRunKind::Turn);
-    FRuns.EndTurn();
-    FRuns.Drive(*this);
+    if (const auto texts = FTurn.Cancel()) {
+        SetProjectionTexts(*texts);
+        FRuns.Ask(TRunKind::Turn);
+        FRuns.EndTurn();
+        FRuns.Drive(*this);
+    }
 }
 
 void TControl_Panel::StepTurn(int across, int down)
 {
-    const auto from = ProjectionOf(EntryTexts());
-    if (!from)
-        return;
-    SetProjectionTexts(ProjectionTexts(Turned(*from, StepAngle(across), StepAngle(down))));
-    FRuns.Ask(TRunKind::Turn);
-    FRuns.Drive(*this);
+    if (const auto texts = FTurn.Step(EntryTexts(), across, down)) {
+        SetProjectionTexts(*texts);
+        FRuns.Ask(TRunKind::Turn);
+        FRuns.Drive(*this);
+    }
 }
 
 void TControl_Panel::EndTurn()
 {
-    FTurnFrom.reset();
-    FRuns.EndTurn();
-    FRuns.Drive(*this);
+    if (FTurn.End()) {
+        FRuns.EndTurn();
+        FRuns.Drive(*this);
+    }
 }
 
 void TControl_Panel::dragEnterEvent(QDragEnterEvent *event)
@@ -168,15 +171,46 @@ void TControl_Panel::dropEvent(QDropEvent *event)
 {
     const QString path = DroppedPicture(event);
     if (!path.isEmpty())
-        OpenEntries(path);
+        OpenEntriesLater(path);
+}
+
+void TControl_Panel::OpenEntriesLater(const QString &path)
+{
+    QMetaObject::invokeMethod(this, [this, path] { OpenEntries(path); }, Qt::QueuedConnection);
 }
 
 void TControl_Panel::OpenEntries(const QString &path)
 {
-    std::string error;
-    const auto texts = EntriesOfPictureFile(path.toStdString(), error);
+    std::string problem;
+    const auto texts = EntriesOfPictureFile(path.toStdString(), problem);
+    TakeEntries(texts, problem);
+}
+
+void TControl_Panel::PasteEntries()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    std::string problem;
+    std::optional<TEntryTexts> texts;
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    if (data && data->hasFormat("image/png")) {
+        const QByteArray png = data->data("image/png");
+        texts = EntriesOfPicture(std::string_view(png.constData(), static_cast<std::size_t>(png.size())), problem);
+        if (!texts)
+            problem = std::string(kPastedPicture) + ": " + problem;
+    } else if (!urls.isEmpty() && urls.first().isLocalFile()) {
+        texts = EntriesOfPictureFile(urls.first().toLocalFile().toStdString(), problem);
+    } else if (data && data->hasImage()) {
+        problem = std::string(kPastedPicture) + ": it holds no graph3d entries";
+    } else {
+        problem = "the clipboard: it holds no picture";
+    }
+    TakeEntries(texts, problem);
+}
+
+void TControl_Panel::TakeEntries(const std::optional<TEntryTexts> &texts, const std::string &problem)
+{
     if (!texts) {
-        ShowProblemBox(QString::fromStdString("Cannot take the entries from " + error), BoxOwner());
+        ShowProblemBox(QString::fromStdString(EntriesProblemText(problem)), BoxOwner());
         return;
     }
     for (int i = 0; i < kEntryCount; ++i)
@@ -228,7 +262,7 @@ bool TControl_Panel::eventFilter(QObject *watched, QEvent *event)
         const QString path = DroppedPicture(static_cast<QDropEvent *>(event));
         if (!path.isEmpty()) {
             if (event->type() == QEvent::Drop)
-                OpenEntries(path);
+                OpenEntriesLater(path);
             return true;
         }
     }

@@ -35,6 +35,12 @@ public slots:
     // Sets the fourteen fields to the texts a picture file carries and draws as
     // Start does; a file without readable entries gets a box and changes nothing.
     void OpenEntries(const QString &path);
+    // The same, after the event in hand has returned: for a drop, so that the
+    // program that dragged the file does not wait for the drawing or a box.
+    void OpenEntriesLater(const QString &path);
+    // Paste Entries: the same for a picture on the clipboard (a PNG graph3d
+    // made, or a picture file copied in a file manager).
+    void PasteEntries();
     void Exit();   // hide the view window and end the program at once
 
 signals:
@@ -49,6 +55,9 @@ protected:
 
 private:
     void SetDrawCaption();
+    // Sets the fields to texts and draws as Start does; without texts, a box
+    // says why (problem: what the picture is and why it has none).
+    void TakeEntries(const std::optional<TEntryTexts> &texts, const std::string &problem);
     // Sets field i (0 ... 13) to text, showing its start.
     void SetFieldText(int field, const std::string &text);
     TStartOutcome Draw(TRunKind kind) override;
@@ -75,10 +84,8 @@ private:
     // change later: the client area follows each frame seen.
     QSize FOuterSize;
     QSize FFrameSeen{-1, -1};
-    // A turn by hand in progress: the projection texts it began from, and what
-    // they store (nothing when one of them cannot be stored: no turn then).
-    std::array<std::string, 6> FTurnTexts;
-    std::optional<TProjection> FTurnFrom;
+    // A turn by hand in progress: where a drag began, and whether one is on.
+    THandTurn FTurn;
 };
 
 // The one control panel, and the surface domain its Start reads (zero until then).

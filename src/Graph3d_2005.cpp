@@ -25,6 +25,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <sstream>
+
 TDraw3D *Draw3D = nullptr;
 
 TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent)
@@ -69,10 +71,14 @@ TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent)
     OpenAction->setObjectName("OpenAction");
     OpenAction->setShortcut(QKeySequence::Open);
     connect(OpenAction, &QAction::triggered, this, &TDraw3D::OpenEntries);
+    PasteAction = new QAction("&Paste Entries", this);
+    PasteAction->setObjectName("PasteAction");
+    PasteAction->setShortcut(QKeySequence::Paste);
+    connect(PasteAction, &QAction::triggered, this, &TDraw3D::PasteWanted);
     PanelAction = new QAction("Control &Panel", this);
     PanelAction->setObjectName("PanelAction");
     connect(PanelAction, &QAction::triggered, this, &TDraw3D::PanelWanted);
-    addActions({CopyAction, SaveAction, OpenAction, PanelAction});
+    addActions({CopyAction, SaveAction, OpenAction, PasteAction, PanelAction});
     // A picture file dropped on the view gives its entries, as Open Entries does.
     setAcceptDrops(true);
 }
@@ -141,9 +147,26 @@ bool TDraw3D::SavePicture(const QString &path, QString &error) const
     return problem.empty();
 }
 
+QByteArray TDraw3D::PictureFile() const
+{
+    std::ostringstream png;
+    if (!WriteImageTo(png, {Bitmap, nullptr, DrawnFrom ? EntryBlock(*DrawnFrom) : std::string()}, TImageFormat::Png))
+        return {};
+    const std::string bytes = png.str();
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 void TDraw3D::CopyPicture()
 {
-    QGuiApplication::clipboard()->setImage(Picture());
+    // The image for programs that take pixels, and beside it the PNG file as
+    // Save writes it, so that a paste into a file (or into graph3d) keeps the
+    // entries the picture was drawn from.
+    auto *data = new QMimeData;
+    data->setImageData(Picture());
+    const QByteArray png = PictureFile();
+    if (!png.isEmpty())
+        data->setData("image/png", png);
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 namespace {
@@ -223,14 +246,14 @@ void TDraw3D::dropEvent(QDropEvent *event)
 {
     const QString path = DroppedPicture(event);
     if (!path.isEmpty())
-        emit EntriesWanted(path);
+        emit EntriesDropped(path);
 }
 
 void TDraw3D::ShowMenu(const QPoint &globalPos)
 {
     QMenu menu(this);
     menu.setObjectName("ViewMenu");
-    menu.addActions({CopyAction, SaveAction, OpenAction});
+    menu.addActions({CopyAction, SaveAction, OpenAction, PasteAction});
     menu.addSeparator();
     menu.addAction(PanelAction);
     menu.exec(globalPos);
@@ -246,10 +269,12 @@ void TDraw3D::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
+        FKeyHeld = true;
         emit TurnStepped(event->key() == Qt::Key_Left ? -1 : 1, 0);
         return;
     case Qt::Key_Up:
     case Qt::Key_Down:
+        FKeyHeld = true;
         emit TurnStepped(0, event->key() == Qt::Key_Up ? -1 : 1);
         return;
     case Qt::Key_Escape:
@@ -280,13 +305,26 @@ void TDraw3D::keyReleaseEvent(QKeyEvent *event)
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (!event->isAutoRepeat())
+        if (!event->isAutoRepeat()) {
+            FKeyHeld = false;
             emit TurnEnded();
+        }
         return;
     default:
         break;
     }
     QWidget::keyReleaseEvent(event);
+}
+
+void TDraw3D::focusOutEvent(QFocusEvent *event)
+{
+    // The release of a key held while the focus goes elsewhere comes to
+    // another window, if anywhere: the turn ends here.
+    if (FKeyHeld) {
+        FKeyHeld = false;
+        emit TurnEnded();
+    }
+    QWidget::focusOutEvent(event);
 }
 
 bool TDraw3D::eventFilter(QObject *watched, QEvent *event)

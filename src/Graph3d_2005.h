@@ -44,6 +44,9 @@ public:
 
     // The raster as it stands, as an image of its own.
     QImage Picture() const;
+    // The raster as a PNG file's bytes, with the entries it was drawn from
+    // (DrawnFrom) inside, as Save writes it.
+    QByteArray PictureFile() const;
 
     // Writes the picture as it stands to path, in the format its extension
     // names (PNG, PPM, BMP, or SVG from the segments drawn), with the same code
@@ -54,6 +57,7 @@ public:
     QAction *CopyAction = nullptr;  // Copy Picture, Ctrl+C
     QAction *SaveAction = nullptr;  // Save Picture..., Ctrl+S
     QAction *OpenAction = nullptr;  // Open Entries..., Ctrl+O
+    QAction *PasteAction = nullptr; // Paste Entries, Ctrl+V
     QAction *PanelAction = nullptr; // Control Panel
 
     // The panel sits in a scroll area filling the window, which shows scroll
@@ -74,9 +78,12 @@ signals:
     void ImageRepainted();
     // The user asked for the control panel.
     void PanelWanted();
-    // The user chose a picture file (Open Entries, or dropped on the view) to
-    // take the entry texts from.
+    // The user chose a picture file in Open Entries, or dropped one on the
+    // view, to take the entry texts from.
     void EntriesWanted(const QString &path);
+    void EntriesDropped(const QString &path);
+    // Paste Entries: the entries of a picture on the clipboard are wanted.
+    void PasteWanted();
     // Turning by hand: a drag has begun to move; it has moved by (across, down)
     // raster pixels from where it began; Escape ended it.
     void TurnStarted();
@@ -84,7 +91,8 @@ signals:
     void TurnCancelled();
     // An arrow key: one step across or down (-1 or 1).
     void TurnStepped(int across, int down);
-    // A drag that moved was released, or an arrow key let go.
+    // A drag that moved was released, or an arrow key let go, or the focus
+    // left the view while one was held.
     void TurnEnded();
 
 protected:
@@ -92,6 +100,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -111,6 +120,8 @@ private:
     bool FDragging = false;
     bool FDragMoved = false;
     QPoint FDragFrom;
+    // An arrow key is held (its release, or the focus leaving, ends the turn).
+    bool FKeyHeld = false;
     QString FSaveFolder;
     QString FOpenFolder;
 };

@@ -108,4 +108,47 @@ TEST(ProjectionOf, ReadsTheFirstSixFields)
     EXPECT_FALSE(ProjectionOf(texts));
 }
 
+// A turn by hand: each drag position from where it began, Escape back there,
+// and the turn ended once however it ends.
+TEST(HandTurn, DragsFromWhereTheyBeganAndEndOnce)
+{
+    // 60 pixels across, 20 up from the defaults (tools/reference/turn_texts.py).
+    const TProjectionTexts turned = {"-0.2616169154026", "-0.570633909778",  "1.130241029356",
+                                     "0.0798660369005",  "0.1187931190564", "1.013902538296"};
+    const TProjectionTexts defaults = {"-0.6", "-0.6", "1", "0", "0", "1"};
+    const TProjection stored = *ProjectionOf(DefaultEntryTexts());
+    THandTurn turn;
+    EXPECT_FALSE(turn.Turning());
+    EXPECT_FALSE(turn.DragTo(60, -20));
+    ASSERT_TRUE(turn.BeginDrag(DefaultEntryTexts()));
+    EXPECT_TRUE(turn.Turning());
+    EXPECT_EQ(turn.DragTo(10, 10), ProjectionTexts(Turned(stored, DragAngle(10), DragAngle(10))));
+    EXPECT_EQ(turn.DragTo(60, -20), turned); // from the start, not from the last position
+    EXPECT_EQ(turn.Cancel(), defaults);
+    EXPECT_FALSE(turn.Turning());
+    EXPECT_FALSE(turn.End()); // Escape ended it already
+    EXPECT_FALSE(turn.Cancel());
+
+    ASSERT_TRUE(turn.BeginDrag(DefaultEntryTexts()));
+    EXPECT_TRUE(turn.End());
+    EXPECT_FALSE(turn.End());
+    EXPECT_FALSE(turn.DragTo(60, -20));
+
+    // A projection that cannot be stored turns nothing, and there is nothing to end.
+    TEntryTexts overflowing = DefaultEntryTexts();
+    overflowing[2] = "1e39";
+    EXPECT_FALSE(turn.BeginDrag(overflowing));
+    EXPECT_FALSE(turn.DragTo(60, -20));
+    EXPECT_FALSE(turn.Cancel());
+    EXPECT_FALSE(turn.Step(overflowing, 1, 0));
+    EXPECT_FALSE(turn.End());
+
+    // The keys turn from the texts as they are, until the turn ends.
+    EXPECT_EQ(turn.Step(DefaultEntryTexts(), 1, 0), ProjectionTexts(Turned(stored, StepAngle(1), StepAngle(0))));
+    EXPECT_TRUE(turn.Turning());
+    EXPECT_FALSE(turn.Cancel()); // Escape ends a drag, not the keys
+    EXPECT_TRUE(turn.End());
+    EXPECT_FALSE(turn.Turning());
+}
+
 } // namespace

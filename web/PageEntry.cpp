@@ -38,7 +38,7 @@ struct TPage {
     TEntryTexts Texts = DefaultEntryTexts();
     std::vector<uint8_t> Rgba;  // the raster as the canvas takes it
     std::string Text;           // the last text handed to the page
-    std::optional<TProjection> TurnFrom;
+    THandTurn Turn;
     TRunQueue Runs;
     // The texts of the drawing on the canvas (read whole, it began to draw).
     std::optional<TEntryTexts> DrawnFrom;
@@ -69,10 +69,10 @@ const char *Handed(const std::string &text)
 }
 
 // The six projection texts, tab-separated, for the page to put in its fields.
-const char *HandedProjection(const TProjection &p)
+const char *HandedProjection(const TProjectionTexts &texts)
 {
     std::string joined;
-    for (const std::string &text : ProjectionTexts(p))
+    for (const std::string &text : texts)
         joined += (joined.empty() ? "" : "\t") + text;
     return Handed(joined);
 }
@@ -214,9 +214,6 @@ EMSCRIPTEN_KEEPALIVE void PageSetText(int i, const char *text, int length)
 // is drawn by the next PageRun, or by the one in progress after its next curve.
 EMSCRIPTEN_KEEPALIVE void PageAsk(int turn) { Page().Runs.Ask(turn ? TRunKind::Turn : TRunKind::Start); }
 
-// The turn has ended: a box for its final position, if that cannot be drawn.
-EMSCRIPTEN_KEEPALIVE void PageEndTurn() { Page().Runs.EndTurn(); }
-
 // Whether a PageRun is in progress (paused in a Start, or drawing).
 EMSCRIPTEN_KEEPALIVE int PageRunning() { return Page().Runs.Driving() ? 1 : 0; }
 
@@ -283,27 +280,48 @@ EMSCRIPTEN_KEEPALIVE const char *PagePasted(const char *text, int length)
     return Handed(std::string(PastedEntryText(std::string_view(text, static_cast<std::size_t>(length)))));
 }
 
-// Turning by hand. PageTurnFrom keeps the projection of the texts set at the
-// start of a drag and says whether it can be turned; PageTurnBy gives
-// the six texts for a drag of (across, down) raster pixels from there.
-EMSCRIPTEN_KEEPALIVE int PageTurnFrom()
+// Turning by hand: a drag begins (whether it can turn), its positions, Escape,
+// the keys' steps, and the end of whatever turn is going on. The texts come
+// back as the six projection texts, tab-separated, or "" when there are none.
+EMSCRIPTEN_KEEPALIVE int PageBeginDrag() { return Page().Turn.BeginDrag(Page().Texts) ? 1 : 0; }
+
+EMSCRIPTEN_KEEPALIVE const char *PageDragTo(int across, int down)
 {
-    Page().TurnFrom = ProjectionOf(Page().Texts);
-    return Page().TurnFrom.has_value();
+    const auto texts = Page().Turn.DragTo(across, down);
+    return texts ? HandedProjection(*texts) : Handed("");
 }
 
-EMSCRIPTEN_KEEPALIVE const char *PageTurnBy(int across, int down)
+// Escape: the texts the drag began from; the turn is over, and the failure of
+// the position they give, if any, is told once it is drawn.
+EMSCRIPTEN_KEEPALIVE const char *PageCancelTurn()
 {
-    const auto &from = Page().TurnFrom;
-    return from ? HandedProjection(Turned(*from, DragAngle(across), DragAngle(down))) : Handed("");
+    const auto texts = Page().Turn.Cancel();
+    if (!texts)
+        return Handed("");
+    Page().Runs.EndTurn();
+    return HandedProjection(*texts);
 }
 
 // One arrow-key step from the texts set: (across, down) steps of 5 degrees.
 EMSCRIPTEN_KEEPALIVE const char *PageStep(int across, int down)
 {
-    const auto from = ProjectionOf(Page().Texts);
-    return from ? HandedProjection(Turned(*from, StepAngle(across), StepAngle(down))) : Handed("");
+    const auto texts = Page().Turn.Step(Page().Texts, across, down);
+    return texts ? HandedProjection(*texts) : Handed("");
 }
+
+// The turn is over (released, let go, the focus gone): a box for its final
+// position, if that cannot be drawn, at the next PageRun. Returns whether a
+// turn was going on.
+EMSCRIPTEN_KEEPALIVE int PageEndTurn()
+{
+    if (!Page().Turn.End())
+        return 0;
+    Page().Runs.EndTurn();
+    return 1;
+}
+
+// Whether a drag or the keys are turning (the address waits for the turn's end).
+EMSCRIPTEN_KEEPALIVE int PageTurning() { return Page().Turn.Turning() ? 1 : 0; }
 
 // The texts set, one by one (for the fields, after a link or a picture set them).
 EMSCRIPTEN_KEEPALIVE const char *PageText(int i)
@@ -311,8 +329,15 @@ EMSCRIPTEN_KEEPALIVE const char *PageText(int i)
     return i >= 0 && i < kEntryCount ? Handed(Page().Texts[static_cast<std::size_t>(i)]) : Handed("");
 }
 
-// The address's fragment for the texts set (without "#").
-EMSCRIPTEN_KEEPALIVE const char *PageLink() { return Handed(EntryLinkFragment(Page().Texts)); }
+// The address's fragment (without "#") for the picture on the canvas: the
+// texts it was drawn from, as Save puts them in the file; "" before anything
+// was drawn. A Start that fails while reading its texts leaves the canvas,
+// and so the link, as they were.
+EMSCRIPTEN_KEEPALIVE const char *PageLink()
+{
+    const auto &drawn = Page().DrawnFrom;
+    return Handed(drawn ? EntryLinkFragment(*drawn) : std::string());
+}
 
 // Takes the texts from an address's fragment: "" when they were set, else why not.
 EMSCRIPTEN_KEEPALIVE const char *PageOpenLink(const char *fragment, int length)

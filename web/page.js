@@ -7,6 +7,7 @@
 (function () {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
+  const strictDecoder = new TextDecoder('utf-8', { fatal: true });
   let fields, canvas, context, width, height;
 
   // ---- Texts across the boundary: UTF-8 with their lengths, on the heap (a
@@ -112,28 +113,41 @@
       if (!_PageRunning()) {
         // The address follows each Start and each turn's end, not every frame
         // of a turn (browsers limit how often it may change).
-        if (!drag && !keyTurning) updateLink();
+        if (!_PageTurning()) updateLink();
         document.body.dataset.state = 'idle';
       }
     }
   }
 
-  // ---- The address is the picture: the texts in its fragment.
+  // ---- The address is the picture: the texts the canvas was drawn from in
+  // its fragment, as Save puts them in the file (none before anything is drawn).
   function updateLink() {
-    const fragment = '#' + handed(_PageLink());
+    const link = handed(_PageLink());
+    const fragment = link ? '#' + link : '';
     // Replacing the address is a round trip to the browser's own process (near
     // a millisecond in Chromium, longer than the drawing): not when it says
     // this already, as it does after a Start with the same texts.
     if (location.hash === fragment) return;
     try {
-      history.replaceState(history.state, '', fragment);
+      history.replaceState(history.state, '', fragment || location.pathname + location.search);
     } catch (error) { /* an address the browser will not take: the old one stays */ }
   }
+  // The fields from the texts the core was given (by a link or a picture).
+  // A text a field cannot show as it is (bytes that are not UTF-8, a line
+  // break, which a field drops) goes back to the core as the field holds it,
+  // so that the field, the core and the next link agree.
   function fieldsFromTexts() {
     fields.forEach((field, i) => {
-      held[i] = handed(_PageText(i));
-      setField(field, held[i]);
+      const address = _PageText(i);
+      const bytes = HEAPU8.slice(address, address + _PageHandedLength());
+      try {
+        held[i] = strictDecoder.decode(bytes);
+      } catch (error) {
+        held[i] = undefined;
+      }
+      setField(field, held[i] === undefined ? decoder.decode(bytes) : held[i]);
     });
+    setTexts();
   }
   function openLink() {
     const fragment = location.hash.slice(1);
@@ -201,9 +215,10 @@
     _PageAsk(1);
     run();
   }
+  // The turn by hand is over, however it ended: its last position's box, if
+  // it cannot be drawn, and the address.
   function endTurn() {
-    _PageEndTurn();
-    run();
+    if (_PageEndTurn()) run();
   }
 
   // ---- The error box: modal, its text the only text of the alertdialog; the
@@ -316,12 +331,11 @@
     }
   }
 
-  // ---- Turning by hand: each drag position from where the drag began,
-  // drawn in the animation frame after the pointer moved, the newest position
-  // only, so the canvas shows one whole picture a frame however fast the
-  // pointer's events come.
+  // ---- Turning by hand: each drag position from where the drag began (the
+  // core keeps where, and what Escape puts back), drawn in the animation frame
+  // after the pointer moved, the newest position only, so the canvas shows one
+  // whole picture a frame however fast the pointer's events come.
   let drag = null;
-  let keyTurning = false;
   let frameAsked = false;
   function setProjection(joined) {
     if (!joined) return false;
@@ -332,7 +346,7 @@
     if (!drag || !drag.at) return;
     const at = drag.at;
     drag.at = null;
-    if (drag.turnable && setProjection(handed(_PageTurnBy(at[0], at[1])))) turn();
+    if (setProjection(handed(_PageDragTo(at[0], at[1])))) turn();
   }
   function frame() {
     frameAsked = false;
@@ -346,7 +360,7 @@
     try {
       canvas.setPointerCapture(event.pointerId);
     } catch (error) { /* not captured */ }
-    drag = { x: event.clientX, y: event.clientY, moved: false, texts: null, at: null };
+    drag = { x: event.clientX, y: event.clientY, moved: false, at: null };
     event.preventDefault();
   }
   function pointerMove(event) {
@@ -356,9 +370,8 @@
     if (!drag.moved && across === 0 && down === 0) return;
     if (!drag.moved) {
       drag.moved = true;
-      drag.texts = fields.slice(0, 6).map((field) => field.value);
       setTexts();
-      drag.turnable = _PageTurnFrom() !== 0;
+      _PageBeginDrag();
     }
     drag.at = [across, down];
     if (!frameAsked) {
@@ -378,19 +391,12 @@
     const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[event.key];
     if (steps && !event.ctrlKey && !event.altKey && !event.metaKey) {
       event.preventDefault();
-      keyTurning = true;
       setTexts();
       if (setProjection(handed(_PageStep(steps[0], steps[1])))) turn();
     } else if (event.key === 'Escape' && drag) {
       event.preventDefault();
-      // No destructuring here: emscripten 3.1.6's minifier drops the names.
-      const from = drag;
       drag = null;
-      if (from.moved) {
-        from.texts.forEach((text, i) => setField(fields[i], text));
-        turn();
-        endTurn();
-      }
+      if (setProjection(handed(_PageCancelTurn()))) turn();
     } else if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === 'c' || event.key === 'C')) {
       event.preventDefault();
       copyPicture();
@@ -404,10 +410,7 @@
     }
   }
   function viewKeyUp(event) {
-    if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].includes(event.key)) {
-      keyTurning = false;
-      endTurn();
-    }
+    if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].includes(event.key)) endTurn();
   }
 
   // The desktop's icon, drawn by the same core.
@@ -473,6 +476,11 @@
     });
     canvas.addEventListener('keydown', viewKey);
     canvas.addEventListener('keyup', viewKeyUp);
+    // A key held while the focus goes elsewhere lets go there, if anywhere:
+    // its turn ends here. A drag keeps the pointer and goes on.
+    canvas.addEventListener('blur', () => {
+      if (!drag) endTurn();
+    });
     canvas.addEventListener('contextmenu', (event) => {
       event.preventDefault();
       openMenu(event.clientX, event.clientY);

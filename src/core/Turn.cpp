@@ -3,6 +3,8 @@
 #include "Entry.h"
 #include "ExtendedMath.h"
 
+#include <algorithm>
+
 namespace {
 
 // pi rounded to the extended format.
@@ -68,4 +70,44 @@ std::array<std::string, 6> ProjectionTexts(const TProjection &p)
         }
     }
     return texts;
+}
+
+bool THandTurn::BeginDrag(const TEntryTexts &texts)
+{
+    std::copy(texts.begin(), texts.begin() + 6, FFromTexts.begin());
+    FFrom = ProjectionOf(texts);
+    return FFrom.has_value();
+}
+
+std::optional<TProjectionTexts> THandTurn::DragTo(int across, int down) const
+{
+    if (!FFrom)
+        return std::nullopt;
+    return ProjectionTexts(Turned(*FFrom, DragAngle(across), DragAngle(down)));
+}
+
+std::optional<TProjectionTexts> THandTurn::Step(const TEntryTexts &texts, int across, int down)
+{
+    const auto from = ProjectionOf(texts);
+    if (!from)
+        return std::nullopt;
+    FKeys = true;
+    return ProjectionTexts(Turned(*from, StepAngle(across), StepAngle(down)));
+}
+
+std::optional<TProjectionTexts> THandTurn::Cancel()
+{
+    if (!FFrom)
+        return std::nullopt;
+    FFrom.reset();
+    FKeys = false;
+    return FFromTexts;
+}
+
+bool THandTurn::End()
+{
+    const bool was = Turning();
+    FFrom.reset();
+    FKeys = false;
+    return was;
 }

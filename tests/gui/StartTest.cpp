@@ -2,7 +2,7 @@
 // Starts during a run, closing and Exit, the view brought up, the icon.
 #include "WindowTest.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
 
 class StartTest : public TWindowTest {
     Q_OBJECT
@@ -168,13 +168,17 @@ private slots:
             QVERIFY(keeper.waitForReadyRead(10000));
             QCOMPARE(keeper.readLine().trimmed(), QByteArray("ready"));
         }
-        QElapsedTimer clock;
-        clock.start();
         const auto [status, out] = RunChild(TChild::CopyThenExit);
+        const qint64 ended = QDateTime::currentMSecsSinceEpoch();
         QCOMPARE(status, 0);
         QVERIFY2(out.contains("copied") && !out.contains("Exit returned"), qPrintable(out));
         if (!manager) {
-            QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+            // Nothing to hand over: Exit ends the program at once, not after
+            // the 3 s a manager is given (the child says when it pressed Exit).
+            const QRegularExpressionMatch pressed = QRegularExpression("Exit pressed at (\\d+)").match(out);
+            QVERIFY2(pressed.hasMatch(), qPrintable(out));
+            const qint64 took = ended - pressed.captured(1).toLongLong();
+            QVERIFY2(took < 1500, qPrintable(QString("Exit took %1 ms").arg(took)));
             return;
         }
         QVERIFY(keeper.waitForReadyRead(10000));
@@ -182,11 +186,17 @@ private slots:
         QVERIFY2(said.startsWith("saved "), said.constData());
         // The clipboard, read now that the program is gone: its picture.
         const QImage kept = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888);
+        // Its PNG, as the manager took it from the program: the entries too.
+        const QByteArray png = QGuiApplication::clipboard()->mimeData()->data("image/png");
+        std::string problem;
+        const auto carried = EntriesOfPicture(std::string_view(png.constData(), static_cast<std::size_t>(png.size())), problem);
         keeper.kill();
         keeper.waitForFinished();
         const auto want = Rendered(DefaultEntryTexts());
         QCOMPARE(kept.size(), QSize(600, 500));
         QCOMPARE(kept, RasterImage(want->Bitmap).convertToFormat(QImage::Format_RGB888));
+        QVERIFY2(carried.has_value(), problem.c_str());
+        QCOMPARE(*carried, DefaultEntryTexts());
     }
 
     void closingTheViewEndsTheProgram()

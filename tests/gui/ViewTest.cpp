@@ -2,6 +2,7 @@
 // raster, scrolling, the menu, Copy and Save, turning by hand.
 #include "WindowTest.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QUrl>
@@ -142,7 +143,17 @@ private slots:
                 differing += copied.pixel(x, y) != qRgb(c.R, c.G, c.B);
             }
         QCOMPARE(differing, 0);
+        // Beside the image, the PNG file as Save writes it: the same pixels,
+        // and the entries they were drawn from.
+        const QByteArray png = QApplication::clipboard()->mimeData()->data("image/png");
+        std::string problem;
+        const auto carried = EntriesOfPicture(std::string_view(png.constData(), static_cast<std::size_t>(png.size())), problem);
+        QVERIFY2(carried.has_value(), problem.c_str());
+        QCOMPARE(*carried, Control_Panel->EntryTexts());
+        QCOMPARE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32),
+                 Draw3D->Picture().convertToFormat(QImage::Format_RGB32));
         QCOMPARE(Draw3D->CopyAction->shortcut(), QKeySequence(QKeySequence::Copy));
+        QCOMPARE(Draw3D->PasteAction->shortcut(), QKeySequence(QKeySequence::Paste));
         QCOMPARE(Draw3D->SaveAction->shortcut(), QKeySequence(QKeySequence::Save));
     }
 
@@ -240,17 +251,20 @@ private slots:
         }
     }
 
-    // A picture saved with one set of texts gives them back, by Open Entries
-    // or dropped on either window: the fields hold them and the picture is
-    // theirs. A file without entries gets a box and changes nothing.
+    // A picture saved with one set of texts gives them back, by Open Entries,
+    // dropped on either window or pasted (the picture itself, or the file as a
+    // file manager copies it): the fields hold them and the picture is theirs.
+    // A file without entries gets a box and changes nothing.
     void picturesGiveTheirEntriesBack_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("file");
-        for (const char *how : {"Open Entries", "dropped on the view", "dropped on the panel", "dropped on a field"}) {
+        for (const char *how : {"Open Entries", "dropped on the view", "dropped on the panel", "dropped on a field",
+                                "pasted", "pasted as a file"}) {
             QTest::newRow(qPrintable(QString("%1, PNG").arg(how))) << how << "saved.png";
             QTest::newRow(qPrintable(QString("%1, BMP").arg(how))) << how << "saved.bmp";
         }
+        QTest::newRow("pasted as a file, SVG") << "pasted as a file" << "saved.svg";
         QTest::newRow("dropped on the view, SVG") << "dropped on the view" << "saved.svg";
         QTest::newRow("dropped on the panel, PPM") << "dropped on the panel" << "saved.ppm";
     }
@@ -282,6 +296,16 @@ private slots:
                 }
             });
             Draw3D->OpenAction->trigger();
+        } else if (how.startsWith("pasted")) {
+            auto *data = new QMimeData;
+            QFile bytes(path);
+            QVERIFY(bytes.open(QIODevice::ReadOnly));
+            if (how == "pasted")
+                data->setData("image/png", bytes.readAll());
+            else
+                data->setUrls({QUrl::fromLocalFile(path)});
+            QApplication::clipboard()->setMimeData(data);
+            Draw3D->PasteAction->trigger();
         } else {
             QWidget *target = how == "dropped on the view"    ? static_cast<QWidget *>(Draw3D)
                               : how == "dropped on the panel" ? static_cast<QWidget *>(Control_Panel)
@@ -293,10 +317,16 @@ private slots:
             QVERIFY(enter.isAccepted());
             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(target, &drop);
+            // The drop returns first (the program that dragged the file waits
+            // for it), then the entries are opened.
+            QCOMPARE(Control_Panel->EntryTexts(), before);
+            QCOMPARE(boxes.Seen.count, 0);
+            QCoreApplication::processEvents();
         }
         if (file.endsWith(".bmp")) {
             QCOMPARE(boxes.Seen.count, 1);
-            QCOMPARE(boxes.Seen.text, "Cannot take the entries from " + path + ": it is not a PNG, SVG or PPM picture");
+            const QString name = how == "pasted" ? QString("the pasted picture") : path;
+            QCOMPARE(boxes.Seen.text, "Cannot take the entries from " + name + ": it is not a PNG, SVG or PPM picture");
             QCOMPARE(Control_Panel->EntryTexts(), before);
             QCOMPARE(RasterHash(Draw3D->Bitmap), picture);
             return;
@@ -304,6 +334,24 @@ private slots:
         QCOMPARE(boxes.Seen.count, 0);
         QCOMPARE(Control_Panel->EntryTexts(), saved);
         QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(saved)->Bitmap));
+    }
+
+    // Paste Entries with no graph3d picture on the clipboard says what it holds.
+    void pastingWhatIsNoPictureSaysSo()
+    {
+        ClickStart();
+        const TEntryTexts before = Control_Panel->EntryTexts();
+        TBoxRecorder boxes;
+        QApplication::clipboard()->setText("-0.6");
+        Draw3D->PasteAction->trigger();
+        QCOMPARE(boxes.Seen.text, QString("Cannot take the entries from the clipboard: it holds no picture"));
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QApplication::clipboard()->setImage(image);
+        Draw3D->PasteAction->trigger();
+        QCOMPARE(boxes.Seen.text, QString("Cannot take the entries from the pasted picture: it holds no graph3d entries"));
+        QCOMPARE(boxes.Seen.count, 2);
+        QCOMPARE(Control_Panel->EntryTexts(), before);
     }
 
     // A save that fails says why in a box, and the program goes on.
@@ -471,6 +519,32 @@ private slots:
         QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(texts)->Bitmap));
     }
 
+    // An arrow key held while the focus leaves the view (its release goes to
+    // another window) ends the turn there: a failing last position gets its box.
+    void aHeldKeyEndsItsTurnWhenTheFocusLeaves()
+    {
+        Type("EditX1", "-5.6e-7");
+        Type("EditX2", "5.6e-7");
+        ClickStart();
+        Draw3D->setFocus();
+        TBoxRecorder boxes;
+        bool failing = false;
+        for (int step = 0; step < 36 && !failing; ++step) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), step > 0);
+            QApplication::sendEvent(Draw3D, &press);
+            failing = FreshStart(Control_Panel->EntryTexts()).Outcome.Error.has_value();
+        }
+        QVERIFY(failing);
+        QCOMPARE(boxes.Seen.count, 0);
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(Draw3D, &out);
+        QCOMPARE(boxes.Seen.count, 1);
+        QCOMPARE(boxes.Seen.text, QString("Invalid floating point operation."));
+        // The key's release, should it still come, ends nothing more.
+        QTest::keyRelease(Draw3D, Qt::Key_Right);
+        QCOMPARE(boxes.Seen.count, 1);
+    }
+
     // The view's menu: its three entries; Control Panel brings a closed panel back.
     void contextMenuAndThePanelBack()
     {
@@ -486,7 +560,8 @@ private slots:
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50), Draw3D->mapToGlobal(QPoint(50, 50)));
         QApplication::sendEvent(Draw3D, &event);
-        QCOMPARE(seen, QStringList({"&Copy Picture", "&Save Picture...", "&Open Entries...", "Control &Panel"}));
+        QCOMPARE(seen, QStringList({"&Copy Picture", "&Save Picture...", "&Open Entries...", "&Paste Entries",
+                                    "Control &Panel"}));
         Control_Panel->close();
         QVERIFY(!Control_Panel->isVisible());
         Draw3D->PanelAction->trigger();

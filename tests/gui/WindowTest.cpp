@@ -1,5 +1,7 @@
 #include "WindowTest.h"
 
+#include <QDateTime>
+
 #include <iostream>
 #include <vector>
 
@@ -65,6 +67,7 @@ int ChildMain(int argc, char **argv, TChild mode)
         if (mode == TChild::CopyThenExit) {
             Draw3D->CopyAction->trigger();
             std::cout << "copied" << std::endl;
+            std::cout << "Exit pressed at " << QDateTime::currentMSecsSinceEpoch() << std::endl;
             QTest::mouseClick(Button("Exit_Button"), Qt::LeftButton);
             std::cout << "Exit returned" << std::endl;
             return;

@@ -10,6 +10,7 @@
 #include "Graph3d_2005.h"
 #include "Identity.h"
 #include "Image.h"
+#include "PictureEntries.h"
 #include "Program.h"
 #include "RasterTestUtil.h"
 #include "RenderCommand.h"

@@ -234,6 +234,11 @@ std::optional<TEntryTexts> EntriesOfPictureFile(const std::string &path, std::st
     return texts;
 }
 
+std::string EntriesProblemText(std::string_view problem)
+{
+    return "Cannot take the entries from " + std::string(problem);
+}
+
 std::string PngChunk(std::string_view type, std::string_view data)
 {
     std::string chunk;

@@ -47,6 +47,16 @@ std::string SvgEntriesElement(std::string_view block);
 // A block as PPM header comments: "# " before each of its lines.
 std::string PpmEntriesComments(std::string_view block);
 
+// The box's text when the entries of a picture cannot be taken: what the
+// picture is (a file's name, "the pasted picture"), and why, as the readers
+// above give it.
+//   EntriesProblemText("mesh.bmp: it is not a PNG, SVG or PPM picture")
+//     == "Cannot take the entries from mesh.bmp: it is not a PNG, SVG or PPM picture"
+std::string EntriesProblemText(std::string_view problem);
+
+// What a pasted picture is called in that text.
+inline constexpr const char *kPastedPicture = "the pasted picture";
+
 // A PNG with the entry block put in as an iTXt chunk "graph3d" right after its
 // header chunk, as graph3d writes it (for a PNG a browser made of the page's
 // canvas); nothing when png is not a PNG that begins with its header chunk.
