@@ -22,7 +22,8 @@ void PageWarmUp();
 const char *PageText(int i);
 const char *PageLink();
 const char *PageOpenLink(const char *fragment, int length);
-const char *PageOpenPicture(const uint8_t *bytes, int length);
+const char *PageOpenPicture(const uint8_t *bytes, int length, const char *name, int nameLength);
+const char *PagePictureSizeProblem(double bytes, const char *name, int nameLength);
 const char *PagePngWithEntries(const uint8_t *png, int length);
 void PageSetFrameInterval(double milliseconds);
 const char *PageHint(const char *text, int length);
@@ -105,8 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             at += length;
             break;
         case 9: // a picture file's bytes, or a browser's PNG to put the entries in
-            Check(a % 2 ? PageOpenPicture(data + at, static_cast<int>(length))
+        {
+            // The picture's name: its first few bytes.
+            const int name = static_cast<int>(std::min<std::size_t>(b % 7, length));
+            Check(a % 2 ? PageOpenPicture(data + at, static_cast<int>(length), text, name)
                         : PagePngWithEntries(data + at, static_cast<int>(length)));
+            Check(PagePictureSizeProblem(static_cast<double>(a) * (1 << 20), text, name));
+        }
             at += length;
             break;
         default:

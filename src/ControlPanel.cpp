@@ -202,7 +202,7 @@ void TControl_Panel::PasteEntries()
     } else if (data && data->hasImage()) {
         problem = std::string(kPastedPicture) + ": it holds no graph3d entries";
     } else {
-        problem = "the clipboard: it holds no picture";
+        problem = kNoPictureToPaste;
     }
     TakeEntries(texts, problem);
 }

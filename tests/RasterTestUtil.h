@@ -51,7 +51,7 @@ inline bool SamePoints(const TPoint3D *a, const TPoint3D *b, int n)
     return true;
 }
 
-// FNV-1a over the visible bytes of every row.
+// Whether two rasters have the same size and the same visible bytes in every row.
 inline bool SameRaster(const TRaster &a, const TRaster &b)
 {
     if (a.Width() != b.Width() || a.Height() != b.Height())
@@ -62,6 +62,7 @@ inline bool SameRaster(const TRaster &a, const TRaster &b)
     return true;
 }
 
+// FNV-1a over the visible bytes of every row.
 inline uint64_t RasterHash(const TRaster &r)
 {
     uint64_t h = 1469598103934665603ull;

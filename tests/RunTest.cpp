@@ -204,6 +204,26 @@ TEST_F(RunTest, HookCanEndTheRun)
     EXPECT_TRUE(record.GreenCounts.empty());
 }
 
+// A run ended by its pause (a newer request waits) before the curve that
+// would fail has no failure: nothing to tell for a Start that was superseded.
+TEST_F(RunTest, ARunEndedBeforeItsFailingCurveHasNoFailure)
+{
+    // x from 0 to 3.24e7 in steps of 3.24e5 on the picture's x: only the last
+    // red curve, at x = 3.24e7 (column 2.16e9), leaves the 32-bit range.
+    const Texts t = {"1", "0", "0", "1", "0", "0", "-4.5", "4.5", "-2", "2", "0", "3.24e7", "-1", "1"};
+    int curves = 0;
+    hooks.CurveDone = [&] { return ++curves, true; };
+    Start(t);
+    EXPECT_EQ(failure, "Invalid floating point operation");
+    EXPECT_EQ(record.RedCounts.size(), 101u);
+    curves = 0;
+    record = {};
+    hooks.CurveDone = [&] { return ++curves < 10; };
+    Start(t);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(record.RedCounts.size(), 10u);
+}
+
 TEST_F(RunTest, ShowComesBeforeTheClear)
 {
     d->DrawLine({0, 0}, {10, 0}, 1, 2, 3);

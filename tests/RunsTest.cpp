@@ -82,14 +82,14 @@ TEST(RunQueue, ARequestDuringAStartEndsItAtItsNextCurve)
     EXPECT_FALSE(f.Runs.Driving());
 }
 
+// A superseded Start ends at its pause, before any failure of its own (the
+// run's side of that: RunTest.ARunEndedBeforeItsFailingCurveHasNoFailure).
 TEST(RunQueue, AStartAskedDuringAStartStartsAgain)
 {
     TScriptedFrontEnd f;
     f.Pauses["s1"] = [&] { f.Ask(TRunKind::Start, "s2"); };
-    f.Failing["s1"] = "Floating point overflow";
     f.Ask(TRunKind::Start, "s1");
     f.Drive();
-    // A superseded Start ends without a failure of its own: no box.
     EXPECT_EQ(f.Log, "start s1 (ended early); start s2; ");
 }
 

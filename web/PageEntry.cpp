@@ -345,12 +345,30 @@ EMSCRIPTEN_KEEPALIVE const char *PageOpenLink(const char *fragment, int length)
     return TakeTexts(ParseEntryLinkFragment, std::string_view(fragment, static_cast<std::size_t>(length)));
 }
 
-// Takes the texts from a picture file's bytes: "" when they were set, else why not.
-EMSCRIPTEN_KEEPALIVE const char *PageOpenPicture(const uint8_t *bytes, int length)
+// Takes the texts from a picture file's bytes (name: what the box calls it):
+// "" when they were set, else the box's text.
+EMSCRIPTEN_KEEPALIVE const char *PageOpenPicture(const uint8_t *bytes, int length, const char *name, int nameLength)
 {
-    return TakeTexts(EntriesOfPicture,
-                     std::string_view(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(length)));
+    const char *error = TakeTexts(
+        EntriesOfPicture, std::string_view(reinterpret_cast<const char *>(bytes), static_cast<std::size_t>(length)));
+    if (*error == '\0')
+        return error;
+    return Handed(EntriesProblemText(std::string(name, static_cast<std::size_t>(nameLength)) + ": " + error));
 }
+
+// Before a file is read: the box's text when it is too large to hold a
+// picture graph3d wrote, else "".
+EMSCRIPTEN_KEEPALIVE const char *PagePictureSizeProblem(double bytes, const char *name, int nameLength)
+{
+    if (bytes <= static_cast<double>(kPictureFileLimit))
+        return Handed("");
+    return Handed(EntriesProblemText(std::string(name, static_cast<std::size_t>(nameLength)) + ": " + kPictureTooLarge));
+}
+
+// What the box calls a picture pasted from the clipboard, and its text when
+// the clipboard holds none.
+EMSCRIPTEN_KEEPALIVE const char *PagePastedName() { return Handed(kPastedPicture); }
+EMSCRIPTEN_KEEPALIVE const char *PageNoPictureToPaste() { return Handed(EntriesProblemText(kNoPictureToPaste)); }
 
 // The browser's PNG of the canvas with the entries of the drawing on it put in
 // (its bytes and PageHandedLength); the PNG as it was when there are none.

@@ -172,33 +172,67 @@
       showBox('Cannot copy the link: ' + (error && error.message ? error.message : error));
     }
   }
-  // A picture graph3d saved, dropped on the page: its entries, drawn.
-  const kPictureLimit = 64 * 1024 * 1024;
-  async function openPicture(file) {
-    if (file.size > kPictureLimit) {
-      showBox('Cannot take the entries from ' + file.name + ': it is larger than 64 MiB, more than any picture graph3d writes');
+  // A picture graph3d saved, dropped on the page or pasted: its entries,
+  // drawn. name is what the box calls it.
+  async function openPicture(blob, name) {
+    const tooLarge = withText(name, (at, length) => handed(_PagePictureSizeProblem(blob.size, at, length)));
+    if (tooLarge) {
+      showBox(tooLarge);
       return;
     }
     let bytes;
     try {
-      bytes = new Uint8Array(await file.arrayBuffer());
+      bytes = new Uint8Array(await blob.arrayBuffer());
     } catch (error) {
-      showBox('Cannot read ' + file.name + ': ' + (error && error.message ? error.message : error));
+      showBox('Cannot read ' + name + ': ' + (error && error.message ? error.message : error));
       return;
     }
-    const error = withBytes(bytes, (address, length) => handed(_PageOpenPicture(address, length)));
-    if (error) {
-      showBox('Cannot take the entries from ' + file.name + ': ' + error);
+    const problem = withBytes(bytes, (address, length) =>
+      withText(name, (at, nameLength) => handed(_PageOpenPicture(address, length, at, nameLength))));
+    if (problem) {
+      showBox(problem);
       return;
     }
     fieldsFromTexts();
     start();
   }
+  // Paste (Ctrl+V) anywhere but in a field: the entries of a pasted picture,
+  // or of a picture file copied in a file manager, where the browser hands
+  // one over.
+  function pastedOnPage(event) {
+    if (fields.includes(event.target)) return;
+    const files = event.clipboardData ? [...event.clipboardData.files] : [];
+    event.preventDefault();
+    const name = handed(_PagePastedName());
+    if (!files.length) {
+      showBox(handed(_PageNoPictureToPaste()));
+      return;
+    }
+    openPicture(files[0], files[0].type === 'image/png' ? name : files[0].name);
+  }
+  // The menu's Paste Entries: the clipboard as the browser lets the page read it.
+  async function pasteEntries() {
+    if (!navigator.clipboard || !navigator.clipboard.read) {
+      showBox('This browser does not let the page read the clipboard: press Ctrl+V over the picture.');
+      return;
+    }
+    try {
+      for (const item of await navigator.clipboard.read()) {
+        if (item.types.includes('image/png')) {
+          openPicture(await item.getType('image/png'), handed(_PagePastedName()));
+          return;
+        }
+      }
+      showBox(handed(_PageNoPictureToPaste()));
+    } catch (error) {
+      showBox('Cannot read the clipboard: ' + (error && error.message ? error.message : error));
+    }
+  }
   function droppedOnPage(event) {
     const files = event.dataTransfer && event.dataTransfer.files;
     if (!files || !files.length) return;
     event.preventDefault();
-    openPicture(files[0]);
+    openPicture(files[0], files[0].name);
   }
   // Start, from the fields as they are. A Start pressed past the box (only a
   // script can, the box being modal) closes it first.
@@ -278,9 +312,17 @@
     return Math.round(cssPixels * width / canvas.getBoundingClientRect().width);
   }
 
-  // ---- Copy and Save Picture: the canvas holds the raster pixel for pixel.
-  function pictureBlob() {
-    return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+  // ---- Copy and Save Picture: the canvas holds the raster pixel for pixel;
+  // the browser's PNG of it gets the entries of its picture put in, as the
+  // desktop writes them.
+  async function pictureBlob() {
+    const made = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+    if (!made) throw new Error('the browser made no PNG of the picture');
+    const png = new Uint8Array(await made.arrayBuffer());
+    return withBytes(png, (address, length) => {
+      const given = _PagePngWithEntries(address, length);
+      return new Blob([HEAPU8.slice(given, given + _PageHandedLength())], { type: 'image/png' });
+    });
   }
   async function copyPicture() {
     if (typeof ClipboardItem === 'undefined' || !navigator.clipboard || !navigator.clipboard.write) {
@@ -295,14 +337,7 @@
   }
   async function savePicture() {
     try {
-      const made = await pictureBlob();
-      if (!made) throw new Error('the browser made no PNG of the picture');
-      // With the entries of the picture inside, as the desktop saves it.
-      const png = new Uint8Array(await made.arrayBuffer());
-      const blob = withBytes(png, (address, length) => {
-        const given = _PagePngWithEntries(address, length);
-        return new Blob([HEAPU8.slice(given, given + _PageHandedLength())], { type: 'image/png' });
-      });
+      const blob = await pictureBlob();
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
       link.download = 'graph3d.png';
@@ -488,6 +523,8 @@
     document.getElementById('CopyPicture').addEventListener('click', () => { closeMenu(); copyPicture(); });
     document.getElementById('SavePicture').addEventListener('click', () => { closeMenu(); savePicture(); });
     document.getElementById('CopyLink').addEventListener('click', () => { closeMenu(); copyLink(); });
+    document.getElementById('PasteEntries').addEventListener('click', () => { closeMenu(); pasteEntries(); });
+    document.addEventListener('paste', pastedOnPage);
     document.addEventListener('dragover', (event) => {
       if (event.dataTransfer && [...event.dataTransfer.types].includes('Files')) event.preventDefault();
     });

@@ -5,13 +5,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 
-// Watches every repaint of the view's image: whether the raster it puts on
-// screen is then the whole picture a Start draws from the texts the fields hold.
+// Watches every repaint of the view's image and keeps what the screen shows:
+// the raster within each painted region, the rest as it was. Whether what is
+// on screen after each repaint is the whole picture a Start draws from the
+// texts the fields hold (a region that leaves out part of what changed would
+// show a new picture over part of an old one).
 class TRepaintWatch : public QObject {
 public:
-    TRepaintWatch() { Draw3D->Image->installEventFilter(this); }
+    TRepaintWatch() : FScreen(RasterImage(Draw3D->Bitmap)) { Draw3D->Image->installEventFilter(this); }
     ~TRepaintWatch() override
     {
         if (Draw3D)
@@ -27,13 +31,24 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             ++Paints;
+            // The image shows the raster pixel for pixel at its own origin.
+            const QImage raster = RasterImage(Draw3D->Bitmap);
+            QPainter painter(&FScreen);
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                painter.drawImage(rect, raster, rect);
+            painter.end();
             LastShown = Control_Panel->EntryTexts();
             const TFreshStart want = FreshStart(LastShown);
-            NotWhole += SameRaster(Draw3D->Bitmap, want.Drawing->Bitmap) ? 0 : 1;
+            // The image's last column and row lie under the panel's edge.
+            const QRect seen = Draw3D->Image->visibleRegion().boundingRect();
+            NotWhole += FScreen.copy(seen) == RasterImage(want.Drawing->Bitmap).copy(seen) ? 0 : 1;
             Failing += want.Outcome.Error ? 1 : 0;
         }
         return false;
     }
+
+private:
+    QImage FScreen;
 };
 
 class ViewTest : public TWindowTest {

@@ -44,13 +44,18 @@ CASES = [
 ]
 
 
-@functools.lru_cache(maxsize=None)
 def native(render, texts):
-    """The native raster (RGB rows, or None when nothing is drawn) and message;
-    each Start drawn once per run of the test."""
+    """The native raster (RGB rows, or None when nothing is drawn) and message
+    for the texts: a list, or one string of texts without blanks, split at them."""
+    return native_of(render, tuple(texts.split() if isinstance(texts, str) else texts))
+
+
+@functools.lru_cache(maxsize=None)
+def native_of(render, texts):
+    """native, each Start drawn once per run of the test."""
     with tempfile.TemporaryDirectory() as work:
         picture = os.path.join(work, "p.ppm")
-        run = subprocess.run([render, "--format", "ppm", "-o", picture, "--", *texts.split()],
+        run = subprocess.run([render, "--format", "ppm", "-o", picture, "--", *texts],
                              capture_output=True, text=True)
         if run.returncode not in (0, 1):
             raise RuntimeError(run.stderr)
@@ -240,6 +245,10 @@ def check_starts(browser, render, checks):
                   "a Start pressed while the box is up: the box closes and the Start draws")
 
 
+# Fails at its last red curve, the 101st (x = 3.24e7 maps to column 2.16e9).
+LATE_FAILURE = "1 0 0 1 0 0 -4.5 4.5 -2 2 0 3.24e7 -1 1"
+
+
 def check_supersede(browser, render, checks):
     # A pause after every few curves makes any run long enough to press Start in.
     browser.evaluate("_PageSetFrameInterval(0)")
@@ -255,6 +264,13 @@ def check_supersede(browser, render, checks):
     expected, _ = native(render, DEFAULT)
     checks.expect(canvas(browser) == expected, "a Start pressed during a drawing: the newest Start's picture")
     checks.expect(box_text(browser) is None, "a superseded Start shows no box")
+    # One that would fail at its last curve, superseded in its first ones.
+    browser.evaluate(f"{SET_FIELDS}({json.dumps(LATE_FAILURE.split())}); document.getElementById('Start').click()")
+    state = browser.evaluate("document.body.dataset.state")
+    press_start(browser, DEFAULT)
+    checks.expect(native(render, LATE_FAILURE)[1] and state == "drawing" and box_text(browser) is None
+                  and canvas(browser) == expected,
+                  f"a Start superseded before the curve it fails on shows no box (state {state})")
     browser.evaluate("_PageSetFrameInterval(1000 / 60)")
 
 
@@ -273,7 +289,7 @@ def check_picture_of_fields(browser, render, checks, what):
     browser.evaluate(NEXT_FRAMES)
     browser.wait_for("document.body.dataset.state === 'idle'")
     texts = browser.evaluate(FIELD_TEXTS)
-    expected, _ = native(render, " ".join(texts))
+    expected, _ = native(render, texts)
     checks.expect(canvas(browser) == expected, f"{what}: the picture of the texts the fields now hold")
     return texts
 
@@ -307,6 +323,22 @@ def check_interaction(browser, render, checks):
     texts = check_picture_of_fields(browser, render, checks, "Right arrow")
     checks.expect(texts[:6] != DEFAULT.split()[:6] and texts[6:] == DEFAULT.split()[6:],
                   f"Right arrow turns the projection only ({texts[:6]})")
+    # An arrow key held while the focus leaves the picture: the turn ends
+    # there, and the address follows its last position (and later Starts).
+    press_start(browser, DEFAULT)
+    browser.evaluate("document.getElementById('Image').focus()")
+    browser.key_down("ArrowRight", 39)
+    browser.evaluate(NEXT_FRAMES)
+    browser.wait_for("document.body.dataset.state === 'idle'")
+    before = browser.evaluate("location.hash")
+    # The focus moved on by the keyboard (a script's focus() does not blur
+    # the canvas in a headless Firefox, whose window is never focused).
+    key(browser, "Tab", 9)
+    browser.wait_for("document.body.dataset.state === 'idle'")
+    now = browser.evaluate("location.hash")
+    checks.expect(now != before and now.startswith("#i1=") and browser.evaluate("_PageTurning()") == 0,
+                  f"a key held while the focus leaves: the turn ends, the address follows ({now[:30]}...)")
+    browser.key_up("ArrowRight", 39)
     press_start(browser, DEFAULT)
     # Dragging turns from where the drag began; Escape puts the texts back.
     mouse(browser, "mousePressed", rect[0], rect[1])
@@ -347,8 +379,12 @@ def check_interaction(browser, render, checks):
     browser.evaluate("document.getElementById('CopyPicture').click()")
     browser.wait_for("window.copiedPicture !== null")
     data = browser.evaluate(f"window.copiedPicture.then((buffer) => {BASE64}(new Uint8Array(buffer)))")
-    width, height, rgb = read_png(base64.b64decode(data))
+    copied = base64.b64decode(data)
+    width, height, rgb = read_png(copied)
     checks.expect(shown and rgb == expected, "the menu's Copy Picture puts the raster's pixels on the clipboard")
+    block = png_entries(copied)
+    checks.expect(block == entry_block(render, DEFAULT.split()),
+                  f"the copied PNG carries the entries of its picture ({(block or '')[:40]!r}...)")
     # A browser without ClipboardItem (Firefox before 127) says so in the box.
     said = browser.evaluate("""(async () => {
       const kept = window.ClipboardItem;
@@ -421,7 +457,7 @@ def frame_pictures(browser, render):
     frames = browser.evaluate("window.framesSeen")
     seen = []
     for texts, crc, box_open, when in frames:
-        expected, _ = native(render, " ".join(texts.split("\t")))
+        expected, _ = native(render, texts.split("\t"))
         seen.append((texts, crc == zlib.crc32(expected or b"\xff" * (WIDTH * HEIGHT * 3)), box_open, when))
     return seen
 
@@ -464,7 +500,7 @@ def check_turn_frames(browser, render, checks):
         browser.evaluate(NEXT_FRAMES)
         frames = frame_pictures(browser, render)
         after = browser.evaluate(FIELD_TEXTS)
-        _, message = native(render, " ".join(after))
+        _, message = native(render, after)
         fails = what.endswith("failing position")
         partial = sum(1 for f in frames if not f[1])
         # The box may come only once the final position is on the canvas.
@@ -481,7 +517,7 @@ def check_turn_frames(browser, render, checks):
         else:
             checks.expect(after != before, f"{what}: the fields hold the turned projection")
         if texts == narrow:
-            failing = sum(1 for f in frames if native(render, " ".join(f[0].split("\t")))[1])
+            failing = sum(1 for f in frames if native(render, f[0].split("\t"))[1])
             checks.expect(0 < failing < len(frames), f"{what}: it passes through failing positions ({failing})")
         said = box_text(browser)
         checks.expect(boxes_during == 0 and said == (message if fails else None) and bool(message) == fails,
@@ -498,18 +534,42 @@ def check_links(browser, url, render, checks):
     fragment = "&".join(f"{n}={urllib.parse.quote(t, safe='-._~')}" for n, t in zip(names, texts))
     shown = browser.evaluate("location.hash")
     checks.expect(shown == "#" + fragment, f"after a Start the address holds its texts ({shown[:50]}...)")
+    # A Start that fails while reading its texts draws nothing: the address,
+    # Copy Link and Save stay with the picture the canvas shows.
+    press_start(browser, CASES[4][1])
+    box_text(browser)
+    browser.evaluate("""(() => {
+      window.copiedLink = null;
+      navigator.clipboard.writeText = async (text) => { window.copiedLink = text; };
+      document.getElementById('CopyLink').click();
+    })()""")
+    browser.wait_for("window.copiedLink !== null")
+    shown, copied = browser.evaluate("[location.hash, window.copiedLink]")
+    checks.expect(shown == "#" + fragment and copied.endswith("#" + fragment),
+                  f"after a Start that fails while reading, the address and Copy Link keep the picture shown "
+                  f"({shown[:30]}..., {copied[-30:]})")
+
+    def link_of(values):
+        return "&".join(f"{n}={urllib.parse.quote(t, safe='-._~')}" for n, t in zip(names, values))
+
     odd = ["1 & 2", "\u00e9=#", "1", "0", "0", "1", "-4.5", "4.5", "-2", "2", "-2.5", "2.5", "-2.5", "2.5"]
-    odd_fragment = "&".join(f"{n}={urllib.parse.quote(t, safe='-._~')}" for n, t in zip(names, odd))
-    for what, link, want in (("a link", fragment, texts), ("a link with odd texts", odd_fragment, odd)):
+    # Bytes that are not UTF-8, and a line break, which a field cannot hold:
+    # the field, the core and the next link agree on what the field shows.
+    raw = "&".join(["i1=%FF1", "i2=1%0A2"] + link_of(DEFAULT.split()).split("&")[2:])
+    shown_raw = ["\ufffd1", "12"] + DEFAULT.split()[2:]
+    for what, link, want in (("a link", fragment, texts), ("a link with odd texts", link_of(odd), odd),
+                             ("a link with bytes that are not UTF-8 and a line break", raw, shown_raw)):
         browser.navigate("about:blank")  # a page opened afresh, not a fragment changed
         browser.navigate(url + "#" + link)
         browser.wait_for("document.body && document.body.dataset.state === 'idle'")
         browser.evaluate(NEXT_FRAMES)
         browser.wait_for("document.body.dataset.state === 'idle'")
         got = browser.evaluate(FIELD_TEXTS)
-        expected, message = native(render, " ".join(want)) if " " not in "".join(want) else (None, None)
-        checks.expect(got == want and (expected is None or canvas(browser) == expected),
+        expected, message = native(render, want)
+        checks.expect(got == want and canvas(browser) == expected,
                       f"{what} opens with its texts and picture ({got[:2]})")
+        shown = browser.evaluate("location.hash")
+        checks.expect(shown == "#" + link_of(want), f"{what}: the address is then the picture's ({shown[:30]}...)")
     browser.navigate("about:blank")
     browser.navigate(url + "#i1=%G0")
     browser.wait_for("document.body && document.body.dataset.state === 'idle'")
@@ -546,6 +606,33 @@ def check_links(browser, url, render, checks):
             said = box_text(browser)
             checks.expect(said == "Cannot take the entries from notes.txt: it is not a PNG, SVG or PPM picture",
                           f"a file without entries, dropped: the box says why ({said!r})")
+    # The same PNG pasted over the picture (Ctrl+V); a paste without a picture.
+    press_start(browser, DEFAULT)
+    for what, payload, want, says in (
+            ("a PNG graph3d wrote, pasted", data, CASES[1][1].split(), None),
+            ("a paste without a picture", None, None, "Cannot take the entries from the clipboard: it holds no picture")):
+        add = (f"data.items.add(new File([Uint8Array.from(atob('{payload}'), (c) => c.charCodeAt(0))], 'image.png',"
+               " { type: 'image/png' }));") if payload else "data.setData('text/plain', '-0.6');"
+        # The event made by hand with its data: a ClipboardEvent constructed
+        # with clipboardData loses its files in Firefox.
+        browser.evaluate(f"""(() => {{
+          const data = new DataTransfer();
+          {add}
+          const c = document.getElementById('Image');
+          c.focus();
+          const paste = new Event('paste', {{ bubbles: true, cancelable: true }});
+          Object.defineProperty(paste, 'clipboardData', {{ value: data }});
+          c.dispatchEvent(paste);
+        }})()""")
+        browser.evaluate("new Promise((resolve) => setTimeout(resolve, 300))")
+        browser.wait_for("document.body.dataset.state === 'idle'")
+        if want:
+            expected, _ = native(render, want)
+            checks.expect(browser.evaluate(FIELD_TEXTS) == want and canvas(browser) == expected,
+                          f"{what}: its texts and picture")
+        else:
+            said = box_text(browser)
+            checks.expect(said == says, f"{what}: the box says so ({said!r})")
 
 
 def check_crisp(browser, url, render, checks, artefacts):

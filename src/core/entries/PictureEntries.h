@@ -54,8 +54,10 @@ std::string PpmEntriesComments(std::string_view block);
 //     == "Cannot take the entries from mesh.bmp: it is not a PNG, SVG or PPM picture"
 std::string EntriesProblemText(std::string_view problem);
 
-// What a pasted picture is called in that text.
+// What a pasted picture is called in that text, and the problem of a
+// clipboard that holds none.
 inline constexpr const char *kPastedPicture = "the pasted picture";
+inline constexpr const char *kNoPictureToPaste = "the clipboard: it holds no picture";
 
 // A PNG with the entry block put in as an iTXt chunk "graph3d" right after its
 // header chunk, as graph3d writes it (for a PNG a browser made of the page's
