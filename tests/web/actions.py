@@ -5,7 +5,7 @@ terms, turned into action sequences. The driver sends them (perform())."""
 
 # The WebDriver code points of the keys the page test presses.
 KEYS = {"ArrowLeft": "\ue012", "ArrowUp": "\ue013", "ArrowRight": "\ue014", "ArrowDown": "\ue015",
-        "Escape": "\ue00c", "Enter": "\ue007", "Control": "\ue009", "Shift": "\ue008", "F10": "\ue03a"}
+        "Escape": "\ue00c", "Tab": "\ue004", "Enter": "\ue007", "Control": "\ue009", "Shift": "\ue008", "F10": "\ue03a"}
 BUTTONS = {"left": 0, "middle": 1, "right": 2}
 
 

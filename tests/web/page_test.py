@@ -331,9 +331,11 @@ def check_interaction(browser, render, checks):
     browser.evaluate(NEXT_FRAMES)
     browser.wait_for("document.body.dataset.state === 'idle'")
     before = browser.evaluate("location.hash")
-    # The focus moved on by the keyboard (a script's focus() does not blur
-    # the canvas in a headless Firefox, whose window is never focused).
+    # The focus moved on by the keyboard. A headless Firefox's document never
+    # has the focus, and fires no blur when it moves: there the blur a
+    # focused window would fire is sent by hand.
     key(browser, "Tab", 9)
+    browser.evaluate("document.hasFocus() || document.getElementById('Image').dispatchEvent(new FocusEvent('blur'))")
     browser.wait_for("document.body.dataset.state === 'idle'")
     now = browser.evaluate("location.hash")
     checks.expect(now != before and now.startswith("#i1=") and browser.evaluate("_PageTurning()") == 0,

@@ -66,14 +66,7 @@ constexpr bool kPixelInDoubles = false;
 
 TPixelRow PixelRowBuild(TInstructionSet set)
 {
-#if GRAPH3D_X86_BUILDS
-    if (set == TInstructionSet::Avx512)
-        return PixelRowAvx512;
-    if (set == TInstructionSet::Avx2Fma)
-        return PixelRowFma;
-#endif
-    (void)set;
-    return PixelRowPlain;
+    return LoopBuild(set, GRAPH3D_LOOP_BUILDS(PixelRow));
 }
 
 TPixelMapping PixelMappingOf(const TDrawing3D &d)

@@ -14,3 +14,21 @@ struct TInstructionSets {
 const TInstructionSets &ProcessorInstructionSets();
 
 const char *InstructionSetName(TInstructionSet set); // "avx-512", "avx2-fma", "plain"
+
+// The build of a hot loop for an instruction set the processor runs, from the
+// loop's three builds (STEMPlain, STEMFma, STEMAvx512: GRAPH3D_LOOP_BUILDS(STEM));
+// where only the plain build exists, that one.
+template <class TLoop>
+struct TLoopBuilds {
+    TLoop Plain, Fma, Avx512;
+};
+template <class TLoop>
+TLoop LoopBuild(TInstructionSet set, const TLoopBuilds<TLoop> &builds)
+{
+    return set == TInstructionSet::Avx512 ? builds.Avx512 : set == TInstructionSet::Avx2Fma ? builds.Fma : builds.Plain;
+}
+#if GRAPH3D_X86_BUILDS
+#define GRAPH3D_LOOP_BUILDS(stem) TLoopBuilds<decltype(&stem##Plain)>{stem##Plain, stem##Fma, stem##Avx512}
+#else
+#define GRAPH3D_LOOP_BUILDS(stem) TLoopBuilds<decltype(&stem##Plain)>{stem##Plain, stem##Plain, stem##Plain}
+#endif

@@ -130,16 +130,8 @@ struct TGridLoops {
     TGridLoops()
     {
         const TInstructionSets &sets = ProcessorInstructionSets();
-        for (int k = 0; k < sets.count; ++k) {
-            TDoubleDoubleRow row = DoubleDoubleRowPlain;
-#if GRAPH3D_X86_BUILDS
-            if (sets.sets[k] == TInstructionSet::Avx512)
-                row = DoubleDoubleRowAvx512;
-            else if (sets.sets[k] == TInstructionSet::Avx2Fma)
-                row = DoubleDoubleRowFma;
-#endif
-            loops[count++] = {InstructionSetName(sets.sets[k]), row};
-        }
+        for (int k = 0; k < sets.count; ++k)
+            loops[count++] = {InstructionSetName(sets.sets[k]), LoopBuild(sets.sets[k], GRAPH3D_LOOP_BUILDS(DoubleDoubleRow))};
     }
 };
 
