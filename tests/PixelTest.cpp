@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -318,6 +319,66 @@ TEST(PixelRow, WorkedExamples)
         EXPECT_EQ(quick.settled, 0u);
         EXPECT_EQ(quick.beyond, 0u);
         EXPECT_EQ(quick.storable, t.storable);
+    }
+}
+
+// What the loop says of a whole point, through every build of it and through
+// PixelRow: a point fails where either coordinate is beyond 32 bits and
+// neither store can overflow, which the extended evaluation would report
+// first; it is settled where both coordinates are.
+TEST(PixelRow, APointFailsWhereEitherCoordinateDoesAndNeitherOverflows)
+{
+    const double nan = std::nan("");
+    struct Case {
+        TPixelMapping m;
+        TPoint3D P;
+        uint64_t verdict;
+        const char *failure; // the extended evaluation's, worked out by hand
+        const char *what;
+    };
+    // Column x and row z each mapped on its own, unless a case says otherwise.
+    const Case cases[] = {
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {3, 0, 0.4}, kPixelSettled, nullptr, "(3, 200)"},
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {1e10, 0, 0.4}, kPixelFails, kInvalidOperation, "the column beyond"},
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {3, 0, 1e10}, kPixelFails, kInvalidOperation, "the row beyond"},
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {-1e10, 0, 1e10}, kPixelFails, kInvalidOperation, "both beyond"},
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {1e10, 0, 0.5}, kPixelFails, kInvalidOperation,
+         "the column beyond, the row left (187.5, a tie)"},
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {2.5, 0, 0.4}, kPixelLeft, nullptr, "the column a tie"},
+        {{1, 0, 0, 0, 1e300, 0, 1, 0, 125, 250}, {1e10, 1e300, 0}, kPixelLeft, kOverflow,
+         "the column beyond, the row's store overflowing"},
+        {{1, 0, 0, 0, 0, nan, 1, 0, 125, 250}, {1e10, 0, 0.4}, kPixelLeft, kInvalidOperation,
+         "the column beyond, the row a NaN"},
+        {{1, 1, 1, 0, 0, 1, 1e10, 0, 125, 250}, {1e16, -1e16, 0.3}, kPixelLeft, kInvalidOperation,
+         "the column beyond 32 bits, but its sum cancels"},
+    };
+    auto d = std::make_unique<TDrawing3D>();
+    Blank(*d, 600, 500);
+    const TInstructionSets &sets = ProcessorInstructionSets();
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.what);
+        const TPixelMapping &m = t.m;
+        std::tie(d->I1, d->J1, d->K1, d->I2, d->J2, d->K2) = std::tie(m.I1, m.J1, m.K1, m.I2, m.J2, m.K2);
+        std::tie(d->FactorX, d->ShiftX, d->FactorY, d->ShiftY) = std::tie(m.FactorX, m.ShiftX, m.FactorY, m.ShiftY);
+        TScreenPoint exact{};
+        const char *failure = d->ExtendedPixelOf(t.P, exact);
+        ASSERT_STREQ(failure, t.failure);
+        for (int s = 0; s < sets.count; ++s) {
+            SCOPED_TRACE(InstructionSetName(sets.sets[s]));
+            TScreenPoint out{};
+            uint64_t verdict = 99;
+            PixelRowBuild(sets.sets[s])(m, t.P.x, &t.P.y, &t.P.z, 1, &out, &verdict);
+            EXPECT_EQ(verdict, t.verdict);
+            if (verdict == kPixelSettled) {
+                EXPECT_TRUE(out == exact);
+            }
+        }
+        TVertex row[1];
+        d->PixelRow(t.P.x, &t.P.y, &t.P.z, 1, row);
+        EXPECT_STREQ(row[0].failure, t.failure);
+        if (!failure) {
+            EXPECT_TRUE(row[0].pixel == exact);
+        }
     }
 }
 
