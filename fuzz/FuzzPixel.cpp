@@ -137,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         uint64_t verdict = kPixelLeft;
         PixelRowBuild(sets.sets[s])(mapping, P.x, &P.y, &P.z, 1, &got, &verdict);
         if ((verdict == kPixelSettled && (failure || !(got == expected))) ||
-            (verdict == kPixelFails && (!failure || std::strcmp(failure, kInvalidOperation) != 0)) || verdict > kPixelFails)
+            (verdict == kPixelFails && (!failure || std::strcmp(failure, kInvalidOperation) != 0)) ||
+            verdict > kPixelFails)
             std::abort();
         if (s == 0) {
             TTally &tally = TTally::Tally();
