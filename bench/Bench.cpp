@@ -83,8 +83,34 @@ void BM_CoreRun_NewDomain(benchmark::State &state)
 {
     CoreRun(state, true);
 }
+// The default Start with the picture window [-1e-9, 1e-9] on both axes: the
+// first vertex's pixel is beyond 32 bits, and so is every other's. The run
+// works out the grid's pixels, then fails with an invalid operation before
+// drawing a segment.
+void BM_CoreRun_Failing(benchmark::State &state)
+{
+    auto d = std::make_unique<TDrawing3D>();
+    TBounds b;
+    PrepareFreshView(*d);
+    TEntryTexts texts = DefaultEntryTexts();
+    for (int k : {6, 8}) { // EditX1, EditX2, EditY1, EditY2
+        texts[k] = "-1e-9";
+        texts[k + 1] = "1e-9";
+    }
+    ReadParameters(texts, *d, b);
+    for (auto _ : state) {
+        try {
+            DrawingRun(*d, b);
+            state.SkipWithError("the Start did not fail");
+            return;
+        } catch (const EMathError &) {
+        }
+        benchmark::DoNotOptimize(d->Bitmap.Bits());
+    }
+}
 BENCHMARK(BM_CoreRun_Default)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoreRun_NewDomain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoreRun_Failing)->Unit(benchmark::kMicrosecond);
 
 // A drawing after the default Start: its grid, surface values and pixels.
 std::unique_ptr<TDrawing3D> DefaultDrawing()
@@ -119,7 +145,7 @@ void BM_SurfaceGrid_Default(benchmark::State &state)
 BENCHMARK(BM_SurfaceGrid_Default)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // The pixels of the default grid's vertices: every one by the extended
-// evaluation (range -1), or by each build of the double-double loop this
+// evaluation (range -1), or by each build of the pixels' loop this
 // processor runs (0 the fastest), the points it leaves by PixelOf.
 void BM_GridPixels_Default(benchmark::State &state)
 {
@@ -134,7 +160,7 @@ void BM_GridPixels_Default(benchmark::State &state)
     const TRunGrid &g = d->Grid;
     const TPixelMapping m = PixelMappingOf(*d);
     TScreenPoint out[kGridSide];
-    uint64_t doubt[kGridSide];
+    uint64_t verdict[kGridSide];
     for (auto _ : state) {
         for (int i = 0; i < g.X.Count; ++i) {
             if (build < 0) {
@@ -142,9 +168,9 @@ void BM_GridPixels_Default(benchmark::State &state)
                     benchmark::DoNotOptimize(d->ExtendedPixelOf({g.X.At[i], g.Y.At[j], g.Z[i][j]}, out[j]));
                 continue;
             }
-            PixelRowBuild(sets.sets[build])(m, g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, out, doubt);
+            PixelRowBuild(sets.sets[build])(m, g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, out, verdict);
             for (int j = 0; j < g.Y.Count; ++j)
-                if (doubt[j])
+                if (verdict[j] == kPixelLeft)
                     benchmark::DoNotOptimize(d->PixelOf({g.X.At[i], g.Y.At[j], g.Z[i][j]}, out[j]));
         }
         benchmark::DoNotOptimize(out);

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -227,13 +228,11 @@ TEST(PixelDoubleDouble, RoundedPixelIsTheExtendedRounding)
     EXPECT_GT(settled, cases / 4);
 }
 
-// The row loop's pixel for one coordinate, and the extended evaluation's.
-bool QuickPixel(double a, double x, double b, double y, double c, double z, double f, double shift, double sign,
-                int32_t &pixel)
+// The row loop's column or row of a point.
+pixel_row::TCoordinate Quick(double a, double x, double b, double y, double c, double z, double f, double shift,
+                             double sign)
 {
-    uint64_t doubt = 0;
-    pixel = pixel_row::QuickPixel(a, x, b, y, c, z, f, shift, sign, doubt);
-    return !doubt;
+    return pixel_row::QuickCoordinate(a, x, b, y, c, z, f, shift, sign);
 }
 
 bool ExtendedProjectedPixel(double a, double x, double b, double y, double c, double z, double f, double shift,
@@ -243,57 +242,156 @@ bool ExtendedProjectedPixel(double a, double x, double b, double y, double c, do
     return ExtendedSum(a, x, b, y, c, z, stored) && ExtendedPixel(f, stored, shift, sign, pixel);
 }
 
-// The worked examples of the loop's contract, and points it must leave.
+// The worked examples of the loop's contract for one coordinate: what it
+// settles, what it says is beyond 32 bits, and what it must leave.
 TEST(PixelRow, WorkedExamples)
 {
+    enum Says { kPixel, kLeft, kBeyond };
     struct Case {
         double a, x, b, y, c, z, f, shift, sign;
-        bool settled;
-        int32_t pixel; // the extended evaluation's, worked out by hand
+        Says says;
+        bool fits;     // the extended evaluation's rounding fits 32 bits,
+        int32_t pixel; // giving this, both worked out by hand
         const char *what;
     };
     const double nan = std::nan("");
+    const double failing = 600 / 2e-9; // the window [-1e-9, 1e-9]
     const Case cases[] = {
-        {-0.6, 1.04, 1, -0.24, 0, 0.5, 600.0 / 9, 300, 1, true, 242, "column 300 - 57.6"},
-        {0.1, 1.04, 0, -0.24, 1, 0.5, 100, 250, -1, true, 190, "row 250 - 60.4"},
-        {0, 1.04, 0, -0.24, 1, 0.5, 125, 250, -1, false, 188, "row 187.5, a tie"},
-        {1, 2.5, 0, 0, 0, 0, 1, 0, 1, false, 2, "2.5, a tie"},
-        {1, 2.5 + 0x1p-51, 0, 0, 0, 0, 1, 0, 1, false, 3, "a hair above a tie"},
-        {1, 2.4999999999999996, 0, 0, 0, 0, 1, 0, 1, false, 2, "a hair below a tie"},
-        {1, 2.4999, 0, 0, 0, 0, 1, 0, 1, true, 2, "2.4999"},
-        {1, 1e16, 1, -1e16, 1, 0.3, 1, 0, 1, false, 0, "a sum that cancels"},
-        {0, 1, 0, 1, 0, 1, 1, 300, 1, true, 300, "zero"},
-        {0x1p-1074, 0.5, 0, 0, 0, 0, 1, 7, 1, true, 7, "a product that underflows"},
-        {1, -1073741823.25, 0, 0, 0, 0, 1, 0, 1, true, -1073741823, "just within 2^30"},
+        {-0.6, 1.04, 1, -0.24, 0, 0.5, 600.0 / 9, 300, 1, kPixel, true, 242, "column 300 - 57.6"},
+        {0.1, 1.04, 0, -0.24, 1, 0.5, 100, 250, -1, kPixel, true, 190, "row 250 - 60.4"},
+        {0, 1.04, 0, -0.24, 1, 0.5, 125, 250, -1, kLeft, true, 188, "row 187.5, a tie"},
+        {1, 2.5, 0, 0, 0, 0, 1, 0, 1, kLeft, true, 2, "2.5, a tie"},
+        {1, 2.5 + 0x1p-51, 0, 0, 0, 0, 1, 0, 1, kLeft, true, 3, "a hair above a tie"},
+        {1, 2.4999999999999996, 0, 0, 0, 0, 1, 0, 1, kLeft, true, 2, "a hair below a tie"},
+        {1, 2.4999, 0, 0, 0, 0, 1, 0, 1, kPixel, true, 2, "2.4999"},
+        {1, 1e16, 1, -1e16, 1, 0.3, 1, 0, 1, kLeft, true, 0, "a sum that cancels"},
+        {0, 1, 0, 1, 0, 1, 1, 300, 1, kPixel, true, 300, "zero"},
+        {0x1p-1074, 0.5, 0, 0, 0, 0, 1, 7, 1, kPixel, true, 7, "a product that underflows"},
+        {1, -1073741823.25, 0, 0, 0, 0, 1, 0, 1, kPixel, true, -1073741823, "just within 2^30"},
+        {1, 0x1p30, 0, 0, 0, 0, 1, 0, 1, kLeft, true, 0x40000000, "2^30"},
+        {1, 0x1p31 - 1, 0, 0, 0, 0, 1, 0, 1, kLeft, true, 0x7fffffff, "just inside 32 bits"},
+        {1, 0x1p31 - 0.5, 0, 0, 0, 0, 1, 0, 1, kLeft, false, 0, "2^31 - 1/2, a tie that rounds to the even 2^31"},
+        {0, 0, 0, 0, 0, 0, 1, 0x1p31 - 0.5, -1, kLeft, false, 0, "row 2^31 - 1/2"},
+        {1, 0x1p31, 0, 0, 0, 0, 1, 0, 1, kLeft, false, 0, "2^31, just outside 32 bits"},
+        {1, 0x1p31 + 0.5, 0, 0, 0, 0, 1, 0, 1, kLeft, false, 0, "2^31 + 1/2, within the margin"},
+        {1, 0x1p31 + 1, 0, 0, 0, 0, 1, 0, 1, kBeyond, false, 0, "2^31 + 1"},
+        {1, -0x1p31, 0, 0, 0, 0, 1, 0, 1, kLeft, true, INT32_MIN, "-2^31, the least 32-bit integer"},
+        {1, -0x1p31 - 0.5, 0, 0, 0, 0, 1, 0, 1, kLeft, true, INT32_MIN, "-2^31 - 1/2, a tie that rounds to -2^31"},
+        {1, -0x1p31 - 1, 0, 0, 0, 0, 1, 0, 1, kBeyond, false, 0, "-2^31 - 1"},
+        {0, 0, 0, 0, 0, 0, 1, -0x1p31 - 1, -1, kBeyond, false, 0, "row -2^31 - 1"},
+        {-0.6, -2.5, 1, -2.5, 0, 0, failing, 300, 1, kBeyond, false, 0, "the failing window's first column"},
+        {-0.6, -2.5, 0, -2.5, 1, 0.5, 500 / 2e-9, 250, -1, kBeyond, false, 0, "and its first row"},
+        {1, 1e16, 1, -1e16, 1, 0.3, 1e10, 0, 1, kLeft, false, 0, "3e9, but the sum cancels"},
+        {1, 0x1p200, 0, 0, 0, 0, 0x1p-160, 0, 1, kBeyond, false, 0, "2^40 from a huge coordinate"},
+        {1, 1, 0, 0, 0, 0, 1e300, 0, 1, kBeyond, false, 0, "1e300"},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.what);
-        int32_t exact = 0, quick = 0;
-        ASSERT_TRUE(ExtendedProjectedPixel(t.a, t.x, t.b, t.y, t.c, t.z, t.f, t.shift, t.sign, exact));
-        EXPECT_EQ(exact, t.pixel);
-        EXPECT_EQ(QuickPixel(t.a, t.x, t.b, t.y, t.c, t.z, t.f, t.shift, t.sign, quick), t.settled);
-        if (t.settled) {
-            EXPECT_EQ(quick, t.pixel);
+        int32_t exact = 0;
+        ASSERT_EQ(ExtendedProjectedPixel(t.a, t.x, t.b, t.y, t.c, t.z, t.f, t.shift, t.sign, exact), t.fits);
+        if (t.fits) {
+            EXPECT_EQ(exact, t.pixel);
+        }
+        const pixel_row::TCoordinate quick = Quick(t.a, t.x, t.b, t.y, t.c, t.z, t.f, t.shift, t.sign);
+        EXPECT_EQ(quick.settled, uint64_t{t.says == kPixel});
+        EXPECT_EQ(quick.beyond, uint64_t{t.says == kBeyond});
+        EXPECT_EQ(quick.storable, 1u);
+        if (t.says == kPixel) {
+            EXPECT_EQ(quick.pixel, t.pixel);
         }
     }
-    int32_t pixel = 0;
-    EXPECT_FALSE(QuickPixel(1, 0x1p30, 0, 0, 0, 0, 1, 0, 1, pixel)) << "beyond 2^30";
-    EXPECT_FALSE(QuickPixel(1, 0x1p31, 0, 0, 0, 0, 1, 0, 1, pixel)) << "beyond 32 bits";
-    EXPECT_FALSE(QuickPixel(1e300, 1e300, 0, 0, 0, 0, 1e-300, 0, 1, pixel)) << "an overflowing product";
-    EXPECT_FALSE(QuickPixel(0x1p1000, 2, 0, 0, 0, 0, 0x1p-1020, 0, 1, pixel)) << "a coordinate beyond 2^1000";
-    EXPECT_FALSE(QuickPixel(nan, 1, 0, 0, 0, 0, 1, 0, 1, pixel));
-    EXPECT_FALSE(QuickPixel(1, 1, 0, 0, 0, 0, 1, nan, 1, pixel));
-    EXPECT_FALSE(QuickPixel(1, 1, 0, 0, 0, 0, std::numeric_limits<double>::infinity(), 0, 1, pixel));
+    // Neither settled nor beyond, whatever the extended evaluation makes of them.
+    const struct {
+        double a, x, f, shift;
+        uint64_t storable;
+        const char *what;
+    } odd[] = {
+        {1e300, 1e300, 1e-300, 0, 0, "an overflowing product"},
+        {0x1p1000, 2, 0x1p-1020, 0, 0, "a coordinate beyond 2^1000"},
+        {nan, 1, 1, 0, 0, "a NaN coordinate"},
+        {1, 1, 1, nan, 1, "a NaN shift"},
+        {1, 1, std::numeric_limits<double>::infinity(), 0, 1, "an infinite factor"},
+        {1, 1, 1e308, 1e308, 1, "the mapped value beyond the doubles (2e308 in extended)"},
+    };
+    for (const auto &t : odd) {
+        SCOPED_TRACE(t.what);
+        const pixel_row::TCoordinate quick = Quick(t.a, t.x, 0, 0, 0, 0, t.f, t.shift, 1);
+        EXPECT_EQ(quick.settled, 0u);
+        EXPECT_EQ(quick.beyond, 0u);
+        EXPECT_EQ(quick.storable, t.storable);
+    }
+}
+
+// What the loop says of a whole point, through every build of it and through
+// PixelRow: a point fails where either coordinate is beyond 32 bits and
+// neither store can overflow, which the extended evaluation would report
+// first; it is settled where both coordinates are.
+TEST(PixelRow, APointFailsWhereEitherCoordinateDoesAndNeitherOverflows)
+{
+    const double nan = std::nan("");
+    struct Case {
+        TPixelMapping m;
+        TPoint3D P;
+        uint64_t verdict;
+        const char *failure; // the extended evaluation's, worked out by hand
+        const char *what;
+    };
+    // Column x and row z each mapped on its own, unless a case says otherwise.
+    const Case cases[] = {
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {3, 0, 0.4}, kPixelSettled, nullptr, "(3, 200)"},
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {1e10, 0, 0.4}, kPixelFails, kInvalidOperation, "the column beyond"},
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {3, 0, 1e10}, kPixelFails, kInvalidOperation, "the row beyond"},
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {-1e10, 0, 1e10}, kPixelFails, kInvalidOperation, "both beyond"},
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {1e10, 0, 0.5}, kPixelFails, kInvalidOperation,
+         "the column beyond, the row left (187.5, a tie)"},
+        {{1, 0, 0, 0, 0, 1, 1, 0, 125, 250}, {2.5, 0, 0.4}, kPixelLeft, nullptr, "the column a tie"},
+        {{1, 0, 0, 0, 1e300, 0, 1, 0, 125, 250}, {1e10, 1e300, 0}, kPixelLeft, kOverflow,
+         "the column beyond, the row's store overflowing"},
+        {{1, 0, 0, 0, 0, nan, 1, 0, 125, 250}, {1e10, 0, 0.4}, kPixelLeft, kInvalidOperation,
+         "the column beyond, the row a NaN"},
+        {{1, 1, 1, 0, 0, 1, 1e10, 0, 125, 250}, {1e16, -1e16, 0.3}, kPixelLeft, kInvalidOperation,
+         "the column beyond 32 bits, but its sum cancels"},
+    };
+    auto d = std::make_unique<TDrawing3D>();
+    Blank(*d, 600, 500);
+    const TInstructionSets &sets = ProcessorInstructionSets();
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.what);
+        const TPixelMapping &m = t.m;
+        std::tie(d->I1, d->J1, d->K1, d->I2, d->J2, d->K2) = std::tie(m.I1, m.J1, m.K1, m.I2, m.J2, m.K2);
+        std::tie(d->FactorX, d->ShiftX, d->FactorY, d->ShiftY) = std::tie(m.FactorX, m.ShiftX, m.FactorY, m.ShiftY);
+        TScreenPoint exact{};
+        const char *failure = d->ExtendedPixelOf(t.P, exact);
+        ASSERT_STREQ(failure, t.failure);
+        for (int s = 0; s < sets.count; ++s) {
+            SCOPED_TRACE(InstructionSetName(sets.sets[s]));
+            TScreenPoint out{};
+            uint64_t verdict = 99;
+            PixelRowBuild(sets.sets[s])(m, t.P.x, &t.P.y, &t.P.z, 1, &out, &verdict);
+            EXPECT_EQ(verdict, t.verdict);
+            if (verdict == kPixelSettled) {
+                EXPECT_TRUE(out == exact);
+            }
+        }
+        TVertex row[1];
+        d->PixelRow(t.P.x, &t.P.y, &t.P.z, 1, row);
+        EXPECT_STREQ(row[0].failure, t.failure);
+        if (!failure) {
+            EXPECT_TRUE(row[0].pixel == exact);
+        }
+    }
 }
 
 // Mapped values steered onto and around half-integers, from coordinates
 // stored exactly as the extended evaluation stores them and from coordinates
 // whose double sum and extended store part, through projections and scales
-// of every kind; and the points of the 32-bit limits.
+// of every kind; and the points of the 32-bit limits. Every pixel settled is
+// the extended one, every coordinate said to be beyond 32 bits fails there,
+// and every one said to be storable is.
 TEST(PixelRow, QuickPixelIsTheExtendedPixel)
 {
     std::mt19937_64 random(41);
-    long settled = 0, nearHalf = 0, wrong = 0;
+    long settled = 0, nearHalf = 0, beyond = 0, nearEdge = 0, wrong = 0;
     const long cases = 600000;
     for (long i = 0; i < cases; ++i) {
         const bool odd = i % 5 == 0;
@@ -302,7 +400,7 @@ TEST(PixelRow, QuickPixelIsTheExtendedPixel)
         double x = odd ? AnyDouble(random) : Unit(random) * 3, y = odd ? AnyDouble(random) : Unit(random) * 3;
         double z = odd ? AnyDouble(random) : Unit(random);
         const double sign = random() % 2 ? 1.0 : -1.0;
-        bool close = false;
+        bool close = false, edge = false;
         double f = std::ldexp(Unit(random), static_cast<int>(random() % 61) - 20), shift;
         switch (i % 4) {
         case 0: { // f X + shift on or beside n + 1/2, X the stored coordinate
@@ -314,10 +412,15 @@ TEST(PixelRow, QuickPixelIsTheExtendedPixel)
                 continue;
             // Off the half-integer by 2^-30 .. 2^-56 (and a few last places) or
             // not at all: on both sides of the bound, which is near 2^-40 here.
-            const double k = static_cast<double>(static_cast<int64_t>(random() % 2000) - 1000) + 0.5;
+            // One in four at the 32-bit limits, a tie 2^31 - 1/2 or -2^31 - 1/2 or
+            // the edge of the margin 2^31 + 1/2 or -2^31 + 1/2, off by 2^-8 ..
+            // 2^-56, where the bound is near 2^-19.
+            edge = random() % 4 == 0;
+            const double k = edge ? (random() % 2 ? 0x1p31 : -0x1p31) + (random() % 2 ? 0.5 : -0.5)
+                                  : static_cast<double>(static_cast<int64_t>(random() % 2000) - 1000) + 0.5;
             const double off = std::ldexp(random() % 2 ? 1.0 : -1.0, -8 - static_cast<int>(random() % 49));
-            close = random() % 4 && std::fabs(off) < 0x1p-30;
-            shift = Near(random, k - sign * (f * stored) + (close ? off : 0.0));
+            close = !edge && random() % 4 && std::fabs(off) < 0x1p-30;
+            shift = Near(random, k - sign * (f * stored) + (close || edge ? off : 0.0));
             break;
         }
         case 1: // beside 2^30 and 2^31 and half a pixel off them
@@ -345,18 +448,28 @@ TEST(PixelRow, QuickPixelIsTheExtendedPixel)
             shift = Near(random, 1000.5 - sign * (f * h));
         }
         }
-        int32_t quick = 0, exact = 0;
-        if (!QuickPixel(a, x, b, y, c, z, f, shift, sign, quick))
-            continue;
-        ++settled;
-        nearHalf += close;
-        if ((!ExtendedProjectedPixel(a, x, b, y, c, z, f, shift, sign, exact) || quick != exact) && ++wrong <= 10)
+        const pixel_row::TCoordinate quick = Quick(a, x, b, y, c, z, f, shift, sign);
+        double stored = 0;
+        int32_t exact = 0;
+        const bool storable = ExtendedSum(a, x, b, y, c, z, stored);
+        const bool fits = storable && ExtendedPixel(f, stored, shift, sign, exact);
+        settled += static_cast<long>(quick.settled);
+        nearHalf += quick.settled && close;
+        beyond += static_cast<long>(quick.beyond);
+        nearEdge += quick.beyond && edge;
+        const bool right = (!quick.settled || (fits && quick.pixel == exact)) && !(quick.beyond && fits) &&
+                           !(quick.storable && !storable);
+        if (!right && ++wrong <= 10)
             ADD_FAILURE() << std::hexfloat << a << " " << x << " " << b << " " << y << " " << c << " " << z << " f "
-                          << f << " shift " << shift << " sign " << sign << ": " << quick << " instead of " << exact;
+                          << f << " shift " << shift << " sign " << sign << ": settled " << quick.settled << " pixel "
+                          << quick.pixel << " beyond " << quick.beyond << " storable " << quick.storable
+                          << "; extended " << (storable ? fits ? std::to_string(exact) : "beyond 32 bits" : "overflow");
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(settled, cases / 4);
     EXPECT_GT(nearHalf, cases / 100) << "values within 2^-30 of a half-integer settle too";
+    EXPECT_GT(beyond, cases / 20);
+    EXPECT_GT(nearEdge, cases / 1000) << "values within 2^-8 past 2^31 + 1/2 are beyond too";
 }
 
 // The whole pixel against ExtendedPixelOf, and PixelOf (whichever way it
@@ -393,7 +506,8 @@ TEST(PixelDoubleDouble, PixelOfIsTheExtendedPixel)
 }
 
 // Every build of the row loop this processor runs against the extended
-// evaluation, over rows of ordinary and of odd points.
+// evaluation, over rows of ordinary and of odd points: each pixel it settles
+// is the extended one, each point it says fails is an invalid operation there.
 TEST(PixelDoubleDouble, EveryRowBuildGivesTheExtendedPixels)
 {
     std::mt19937_64 random(37);
@@ -403,6 +517,7 @@ TEST(PixelDoubleDouble, EveryRowBuildGivesTheExtendedPixels)
     const TInstructionSets &sets = ProcessorInstructionSets();
     ASSERT_GE(sets.count, 1);
     ASSERT_EQ(sets.sets[sets.count - 1], TInstructionSet::Plain);
+    long fails = 0;
     for (int rowNumber = 0; rowNumber < 2000; ++rowNumber) {
         if (rowNumber % 20 == 0)
             RandomView(random, *d);
@@ -415,15 +530,22 @@ TEST(PixelDoubleDouble, EveryRowBuildGivesTheExtendedPixels)
         }
         for (int s = 0; s < sets.count; ++s) {
             TScreenPoint out[101];
-            uint64_t doubt[101];
-            PixelRowBuild(sets.sets[s])(PixelMappingOf(*d), x, ys, zs, count, out, doubt);
+            uint64_t verdict[101];
+            PixelRowBuild(sets.sets[s])(PixelMappingOf(*d), x, ys, zs, count, out, verdict);
             for (int k = 0; k < count; ++k) {
-                if (doubt[k])
+                SCOPED_TRACE(testing::Message()
+                             << InstructionSetName(sets.sets[s]) << " row " << rowNumber << " point " << k);
+                ASSERT_LE(verdict[k], kPixelFails);
+                if (verdict[k] == kPixelLeft)
                     continue;
                 TScreenPoint exact{};
                 const char *failure = d->ExtendedPixelOf({x, ys[k], zs[k]}, exact);
-                ASSERT_TRUE(!failure && out[k] == exact)
-                    << InstructionSetName(sets.sets[s]) << " row " << rowNumber << " point " << k;
+                if (verdict[k] == kPixelFails) {
+                    ASSERT_STREQ(failure, kInvalidOperation);
+                    fails += s == 0;
+                } else {
+                    ASSERT_TRUE(!failure && out[k] == exact);
+                }
             }
         }
         TVertex row[101];
@@ -437,6 +559,7 @@ TEST(PixelDoubleDouble, EveryRowBuildGivesTheExtendedPixels)
             }
         }
     }
+    EXPECT_GT(fails, 1000);
 }
 
 // In the pictures people draw, nearly every vertex is settled in doubles:
@@ -464,17 +587,77 @@ TEST(PixelDoubleDouble, SettlesNearlyEveryVertexOfAPicture)
         long leftByLoop = 0, leftByDoubleDouble = 0, vertices = 0;
         for (int i = 0; i < g.X.Count; ++i) {
             TScreenPoint row[kGridSide];
-            uint64_t doubt[kGridSide];
-            PixelRowPlain(PixelMappingOf(d), g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, row, doubt);
+            uint64_t verdict[kGridSide];
+            PixelRowPlain(PixelMappingOf(d), g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, row, verdict);
             for (int j = 0; j < g.Y.Count; ++j) {
                 TScreenPoint p;
-                leftByLoop += doubt[j] != 0;
+                leftByLoop += verdict[j] != kPixelSettled;
                 leftByDoubleDouble += !DoubleDoublePixel<false>(PixelMappingOf(d), g.X.At[i], g.Y.At[j], g.Z[i][j], p);
                 ++vertices;
             }
         }
         EXPECT_LT(leftByLoop * 1000, vertices) << leftByLoop << " of " << vertices;
         EXPECT_LT(leftByDoubleDouble * 100, vertices) << leftByDoubleDouble << " of " << vertices;
+    }
+}
+
+// A picture whose every vertex is beyond 32 bits (the picture window
+// [-1e-9, 1e-9]), and one whose vertices far out are drawn and those nearer
+// the middle fail (the z axis magnified 1e30 over the domain [-10, 10]): the
+// loop says of every vertex what the extended evaluation gives it, and leaves
+// none of the first for it (each was an emulated evaluation, which made such a
+// Start four times as costly as a picture in the software arithmetic).
+TEST(PixelRow, SaysWhichVerticesOfAPictureFail)
+{
+    TEntryTexts tiny = DefaultEntryTexts(), steep = DefaultEntryTexts();
+    for (int k : {6, 8}) { // EditX1, EditX2, EditY1, EditY2
+        tiny[k] = "-1e-9";
+        tiny[k + 1] = "1e-9";
+    }
+    steep[1] = "0"; // EditI2 .. EditK2, the domain
+    steep[5] = "1e30";
+    for (int k : {10, 12}) {
+        steep[k] = "-10";
+        steep[k + 1] = "10";
+    }
+    for (const TEntryTexts *texts : {&tiny, &steep}) {
+        SCOPED_TRACE((*texts)[6] + " " + (*texts)[5]);
+        const TFreshStart start = FreshStart(*texts);
+        ASSERT_STREQ(start.Outcome.Error ? start.Outcome.Error->c_str() : "", kInvalidOperation);
+        const TDrawing3D &d = *start.Drawing;
+        const TRunGrid &g = d.Grid;
+        ASSERT_GT(g.X.Count, 50);
+        long fails = 0, drawn = 0, left = 0;
+        for (int i = 0; i < g.X.Count; ++i) {
+            TScreenPoint row[kGridSide];
+            uint64_t verdict[kGridSide];
+            PixelRowPlain(PixelMappingOf(d), g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, row, verdict);
+            for (int j = 0; j < g.Y.Count; ++j) {
+                SCOPED_TRACE(testing::Message() << "vertex " << i << ", " << j);
+                TScreenPoint exact{};
+                const char *failure = d.ExtendedPixelOf({g.X.At[i], g.Y.At[j], g.Z[i][j]}, exact);
+                if (verdict[j] == kPixelLeft) {
+                    ++left;
+                } else if (failure) {
+                    ASSERT_STREQ(failure, kInvalidOperation);
+                    ASSERT_EQ(verdict[j], kPixelFails);
+                    ++fails;
+                } else {
+                    ASSERT_EQ(verdict[j], kPixelSettled);
+                    ASSERT_TRUE(row[j] == exact);
+                    ++drawn;
+                }
+            }
+        }
+        EXPECT_GT(fails, 100);
+        if (texts == &tiny) {
+            EXPECT_EQ(left, 0);
+            EXPECT_EQ(drawn, 0);
+        } else {
+            // Those left are mostly pixels beyond 2^30, which the loop does not settle.
+            EXPECT_GT(drawn, 1000);
+            EXPECT_LT(left * 100, fails + drawn) << left;
+        }
     }
 }
 

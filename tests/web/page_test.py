@@ -34,6 +34,7 @@ from bidi import FirefoxBrowser  # noqa: E402
 
 WIDTH, HEIGHT = 600, 500
 DEFAULT = "-0.6 -0.6 1 0 0 1 -4.5 4.5 -2 2 -2.5 2.5 -2.5 2.5"
+FAILING = "-0.6 -0.6 1 0 0 1 -1e-9 1e-9 -1e-9 1e-9 -2.5 2.5 -2.5 2.5"  # every vertex beyond 32 bits
 CASES = [
     ("default", DEFAULT),
     ("mirrored", "-0.6 -0.6 1 0 0 1 4.5 -4.5 2 -2 -2.5 2.5 -2.5 2.5"),
@@ -712,6 +713,20 @@ def bench(browser, url, runs=30):
         out.push(performance.now() - t0); } return out; })()""")
     print(f"default Start, the run alone (PageRun from script, 30 more): median {statistics.median(alone):.2f} ms"
           f" (least {min(alone):.2f}, most {max(alone):.2f})")
+    # A position of a drag alone, drawn whole as a turn draws it, in the
+    # default window and in one where every vertex fails (at the first, before
+    # a segment is drawn): a drag through failing positions is to be as
+    # smooth as through good ones.
+    for label, texts in (("the default window", DEFAULT), ("a window every vertex fails in", FAILING)):
+        press_start(browser, texts)
+        box_text(browser)
+        positions = browser.evaluate("""(async () => { const out = []; for (let i = 0; i < 30; ++i) {
+            const t0 = performance.now(); _PageAsk(1); await Module.ccall('PageRun', null, [], [], {async: true});
+            out.push(performance.now() - t0); }
+            _PageEndTurn(); await Module.ccall('PageRun', null, [], [], {async: true}); return out; })()""")
+        box_text(browser)
+        print(f"a turn position alone, {label} (PageRun from script, 30): median {statistics.median(positions):.2f}"
+              f" ms (least {min(positions):.2f}, most {max(positions):.2f})")
     opened = []
     for _ in range(5):
         browser.navigate(url)

@@ -84,9 +84,9 @@ const char *TDrawing3D::PixelOf(const TPoint3D &P, TScreenPoint &out) const noex
 void TDrawing3D::PixelRow(double x, const double *ys, const double *zs, int count, TVertex *out) const noexcept
 {
     // The fastest build of the loop, in pieces of a fixed size; the few points
-    // in doubt after a piece (and every one that fails) go by PixelOf. The x87
-    // unit evaluates a point about as fast as the loop's build without vectors
-    // (docs/speed.md), so its build takes the loop only with AVX2 or AVX-512.
+    // it leaves after a piece go by PixelOf. The x87 unit evaluates a point
+    // about as fast as the loop's build without vectors (docs/speed.md), so
+    // its build takes the loop only with AVX2 or AVX-512.
     static const TInstructionSet fastest = ProcessorInstructionSets().sets[0];
     if (!kPixelInDoubles && fastest == TInstructionSet::Plain) {
         for (int k = 0; k < count; ++k)
@@ -97,16 +97,18 @@ void TDrawing3D::PixelRow(double x, const double *ys, const double *zs, int coun
     const TPixelMapping mapping = PixelMappingOf(*this);
     constexpr int kPiece = 64;
     TScreenPoint pixels[kPiece];
-    uint64_t doubt[kPiece];
+    uint64_t verdict[kPiece];
     for (int start = 0; start < count; start += kPiece) {
         const int n = std::min(kPiece, count - start);
-        row(mapping, x, ys + start, zs + start, n, pixels, doubt);
+        row(mapping, x, ys + start, zs + start, n, pixels, verdict);
         for (int k = 0; k < n; ++k) {
             TVertex &v = out[start + k];
-            if (doubt[k])
-                v.failure = PixelOf({x, ys[start + k], zs[start + k]}, v.pixel);
-            else
+            if (verdict[k] == kPixelSettled)
                 v = {pixels[k], nullptr};
+            else if (verdict[k] == kPixelFails)
+                v = {pixels[k], kInvalidOperation}; // the pixel is never looked at
+            else
+                v.failure = PixelOf({x, ys[start + k], zs[start + k]}, v.pixel);
         }
     }
 }

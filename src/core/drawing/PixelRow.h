@@ -20,18 +20,24 @@ class TDrawing3D;
 // A drawing's projection and mapping, as the loop takes them.
 TPixelMapping PixelMappingOf(const TDrawing3D &d);
 
-// For every k < count: the pixel PixelOf gives for (x, ys[k], zs[k]) in
-// out[k] and doubt[k] = 0, or doubt[k] = 1 where the double arithmetic cannot
-// settle it or it would fail (the point is then to be computed otherwise).
+// What the loop says of a point: its pixel is settled (the one PixelOf
+// gives); it surely fails as PixelOf would, with a pixel beyond 32 bits (an
+// invalid operation); or it is left, to be computed otherwise.
+inline constexpr uint64_t kPixelSettled = 0;
+inline constexpr uint64_t kPixelLeft = 1;
+inline constexpr uint64_t kPixelFails = 2;
+
+// For every k < count: what the loop says of (x, ys[k], zs[k]) in
+// verdict[k], and where that is kPixelSettled, the pixel in out[k].
 using TPixelRow = void (*)(const TPixelMapping &m, double x, const double *ys, const double *zs, int count,
-                           TScreenPoint *out, uint64_t *doubt);
+                           TScreenPoint *out, uint64_t *verdict);
 void PixelRowPlain(const TPixelMapping &m, double x, const double *ys, const double *zs, int count, TScreenPoint *out,
-                   uint64_t *doubt);
+                   uint64_t *verdict);
 #if GRAPH3D_X86_BUILDS
 void PixelRowFma(const TPixelMapping &m, double x, const double *ys, const double *zs, int count, TScreenPoint *out,
-                 uint64_t *doubt);
+                 uint64_t *verdict);
 void PixelRowAvx512(const TPixelMapping &m, double x, const double *ys, const double *zs, int count,
-                    TScreenPoint *out, uint64_t *doubt);
+                    TScreenPoint *out, uint64_t *verdict);
 #endif
 
 // The build of the loop for an instruction set (one the processor runs).

@@ -3,7 +3,7 @@
 #include "PixelRow.inc"
 
 void PixelRowFma(const TPixelMapping &m, double x, const double *ys, const double *zs, int count, TScreenPoint *out,
-                 uint64_t *doubt)
+                 uint64_t *verdict)
 {
-    QuickPixelRow(m, x, ys, zs, count, out, doubt);
+    QuickPixelRow(m, x, ys, zs, count, out, verdict);
 }
