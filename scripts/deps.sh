@@ -33,8 +33,9 @@ need_packages() {
 
 # What building graph3d-render alone needs, and the whole program.
 RENDER_PACKAGES=(cmake ninja-build g++ zlib1g-dev)
-# The windows: Qt, and the X connection's library (the clipboard's hand-over at Exit).
-BUILD_PACKAGES=("${RENDER_PACKAGES[@]}" qt6-base-dev libxcb1-dev)
+# The windows: Qt, and the X connection's library (the clipboard's hand-over at
+# Exit), found through pkg-config.
+BUILD_PACKAGES=("${RENDER_PACKAGES[@]}" qt6-base-dev libxcb1-dev pkgconf)
 # What the tests need on top: fonts for the offscreen window tests; an X server,
 # a window manager and xprop for the same tests on a desktop (scripts/desktop);
 # a session bus, the accessibility bus and its Python client for the screen
