@@ -43,10 +43,10 @@ struct TEntrySet {
     TEntryTexts texts;
 };
 
-// Every text but the defaults is on a field whose default is 0 (j2, k1), after
-// a 0 that the field still reads, or a number padded with zeros in front (x2):
-// each set draws the default mesh, or close to it, so the pixels are worth
-// comparing. The long set's block stays under the 1 MiB a reader takes.
+// The texts are on fields whose default is 0 (j2, k1), after a 0 the field
+// still reads, or are a default padded with zeros in front (x2): each set draws
+// the whole default mesh, so there are pixels to compare. The long set's block
+// stays under the 1 MiB graph3d reads of one.
 const TEntrySet kEntrySets[] = {
     {"the defaults", DefaultEntryTexts()},
     {"markup and comment marks", With({{3, "0 <metadata> </svg> & &amp; &lt; ]]> <!-- -- --> \"'"},
