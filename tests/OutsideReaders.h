@@ -23,7 +23,7 @@
 // reader not run must not pass as a file read.
 inline QString OutsideTool(const char *name, const char *package)
 {
-    const QString path = QStandardPaths::findExecutable(name, {"/usr/bin"});
+    QString path = QStandardPaths::findExecutable(name, {"/usr/bin"});
     EXPECT_FALSE(path.isEmpty()) << name << " is missing: apt-get install " << package;
     return path;
 }
@@ -54,7 +54,7 @@ inline TToolRun RunTool(const QString &program, const QStringList &arguments)
 inline QByteArray RasterRgb(const TRaster &r)
 {
     QByteArray rgb;
-    rgb.reserve(3 * r.Width() * r.Height());
+    rgb.reserve(qsizetype{3} * r.Width() * r.Height());
     for (int y = 0; y < r.Height(); ++y)
         for (int x = 0; x < r.Width(); ++x) {
             const TRgb p = PixelAt(r, x, y);

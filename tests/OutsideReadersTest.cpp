@@ -67,6 +67,7 @@ void Render(const TEntryTexts &texts, const std::string &path)
     std::vector<std::string> args = {"graph3d-render", "-o", path, "--"};
     args.insert(args.end(), texts.begin(), texts.end());
     std::vector<const char *> argv;
+    argv.reserve(args.size());
     for (const auto &a : args)
         argv.push_back(a.c_str());
     std::ostringstream out, err;
@@ -87,7 +88,7 @@ QByteArray ImageRgb(const QImage &image)
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     QByteArray bytes;
     for (int y = 0; y < rgb.height(); ++y)
-        bytes.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), 3 * rgb.width());
+        bytes.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), qsizetype{3} * rgb.width());
     return bytes;
 }
 
