@@ -33,15 +33,17 @@ need_packages() {
 
 # What building graph3d-render alone needs, and the whole program.
 RENDER_PACKAGES=(cmake ninja-build g++ zlib1g-dev)
-# The windows: Qt, and the X connection's library (the clipboard's hand-over at Exit).
-BUILD_PACKAGES=("${RENDER_PACKAGES[@]}" qt6-base-dev libxcb1-dev)
+# The windows: Qt, and the X connection's library (the clipboard's hand-over at
+# Exit), found through pkg-config.
+BUILD_PACKAGES=("${RENDER_PACKAGES[@]}" qt6-base-dev libxcb1-dev pkgconf)
 # What the tests need on top: fonts for the offscreen window tests; an X server,
 # a window manager and xprop for the same tests on a desktop (scripts/desktop);
 # a session bus, the accessibility bus and its Python client for the screen
-# reader's view; an SVG renderer to check the vector drawings; Xlib for the
-# tests' own clipboard manager.
+# reader's view; other programs' readers of the picture files (an SVG renderer,
+# Pillow, pngcheck, ImageMagick); Xlib for the tests' own clipboard manager.
 TEST_PACKAGES=(googletest libgtest-dev fonts-dejavu-core xvfb openbox x11-utils
-               dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin libx11-dev)
+               dbus-daemon at-spi2-core python3-pyatspi librsvg2-bin python3-pil pngcheck
+               imagemagick libx11-dev)
 # strace, to see from outside that a replaced file is synced before its rename.
 TEST_PACKAGES+=(strace)
 # What the page needs: Debian's emscripten (it brings node, which runs

@@ -1,5 +1,6 @@
 #include "ClipboardHandover.h"
 
+#if GRAPH3D_XCB
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
@@ -87,3 +88,11 @@ bool HandClipboardOver(int timeoutMs)
     dispatcher->removeNativeEventFilter(&watch);
     return watch.Taken;
 }
+#else
+// A Qt built without its xcb platform never talks to an X server: there is no
+// X11 clipboard manager to ask, and the X connection's library is not linked.
+bool HandClipboardOver(int)
+{
+    return false;
+}
+#endif

@@ -73,11 +73,13 @@ TEST(PictureEntries, RoundTripThroughEachFormat)
 // The block as written: readable, one line a field.
 TEST(PictureEntries, TheBlockReadsAsDocumented)
 {
-    const std::string block = EntryBlock(With({{6, "-4.5\n\\x"}, {13, "\x01"}}));
+    const std::string block = EntryBlock(With({{6, "-4.5\n\\x"}, {12, "\xef\xbf\xbe\xef\xbf\xbd"}, {13, "\x01"}}));
     EXPECT_EQ(block.substr(0, 42), "graph3d-entries 1\nprogram = graph3d 1.0\ni1");
     EXPECT_NE(block.find("\ni1 = -0.6\ni2 = -0.6\nj1 = 1\n"), std::string::npos) << block;
     EXPECT_NE(block.find("\nx1 = -4.5\\n\\\\x\n"), std::string::npos) << block;
     EXPECT_NE(block.find("\nboundy2 = \\x01\n"), std::string::npos) << block;
+    // U+FFFE, which no XML reader takes, byte by byte; U+FFFD as it is.
+    EXPECT_NE(block.find("\nboundy1 = \\xef\\xbf\\xbe\xef\xbf\xbd\n"), std::string::npos) << block;
 }
 
 // What is not such a picture, or holds the block damaged, is told, and nothing read.

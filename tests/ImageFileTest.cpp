@@ -1,11 +1,10 @@
 // The picture files graph3d-render writes, read back by Qt's own readers.
 #include "ImageFile.h"
+#include "OutsideReaders.h"
 #include "RasterTestUtil.h"
 #include "Start.h"
 
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -114,9 +113,8 @@ TEST(ImageFile, SvgPathsFollowTheSegments)
 // every lit raster pixel lies within one pixel of a drawn one, and the reverse.
 TEST(ImageFile, SvgDrawnByARendererMatchesTheRaster)
 {
-    const QString renderer = QStandardPaths::findExecutable("rsvg-convert");
-    if (renderer.isEmpty())
-        GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    const QString renderer = OutsideTool("rsvg-convert", "librsvg2-bin");
+    ASSERT_FALSE(renderer.isEmpty());
     struct TSvgCase {
         const char *name;
         TEntryTexts texts;
@@ -142,38 +140,14 @@ TEST(ImageFile, SvgDrawnByARendererMatchesTheRaster)
         EXPECT_EQ(start.Outcome.Error.has_value(), std::string(c.name) == "failing mid-run") << c.name;
         ASSERT_FALSE(segments.empty()) << c.name;
         const std::string svg = dir.filePath("mesh.svg").toStdString();
-        const QString png = dir.filePath("mesh.png");
         std::string error;
         ASSERT_TRUE(WriteImage({d->Bitmap, &segments}, svg, TImageFormat::Svg, error)) << error;
-        ASSERT_EQ(QProcess::execute(renderer, {"-w", "600", "-h", "500", "-b", "white", "-o", png,
-                                              QString::fromStdString(svg)}),
-                  0)
-            << c.name;
-        const QImage drawn = QImage(png).convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(drawn.size(), QSize(600, 500)) << c.name;
-        // Drawn: a quarter of the pixel covered or more.
-        const auto isDrawn = [&](int x, int y) {
-            const QRgb p = drawn.pixel(x, y);
-            return std::min({qRed(p), qGreen(p), qBlue(p)}) < 192;
-        };
-        const auto isLit = [&](int x, int y) { return !(PixelAt(d->Bitmap, x, y) == kWhite); };
-        const auto nearby = [](int x, int y, const auto &test) {
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (x + dx >= 0 && x + dx < 600 && y + dy >= 0 && y + dy < 500 && test(x + dx, y + dy))
-                        return true;
-            return false;
-        };
-        int lit = 0, unmatchedLit = 0, unmatchedDrawn = 0;
-        for (int y = 0; y < 500; ++y)
-            for (int x = 0; x < 600; ++x) {
-                lit += isLit(x, y);
-                unmatchedLit += isLit(x, y) && !nearby(x, y, isDrawn);
-                unmatchedDrawn += isDrawn(x, y) && !nearby(x, y, isLit);
-            }
-        EXPECT_GT(lit, 1000) << c.name;
-        EXPECT_EQ(unmatchedLit, 0) << c.name << ": lit raster pixels with nothing drawn near";
-        EXPECT_EQ(unmatchedDrawn, 0) << c.name << ": drawn pixels with no lit raster pixel near";
+        const TDrawnSvg drawn =
+            DrawnAgainstRaster(renderer, QString::fromStdString(svg), dir.filePath("mesh.png"), d->Bitmap);
+        ASSERT_TRUE(drawn.Problem.isEmpty()) << c.name << ": " << drawn.Problem.constData();
+        EXPECT_GT(drawn.Lit, 1000) << c.name;
+        EXPECT_EQ(drawn.UnmatchedLit, 0) << c.name << ": lit raster pixels with nothing drawn near";
+        EXPECT_EQ(drawn.UnmatchedDrawn, 0) << c.name << ": drawn pixels with no lit raster pixel near";
     }
 }
 

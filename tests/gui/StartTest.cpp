@@ -164,6 +164,8 @@ private slots:
             QSKIP("the X11 clipboard: checked in the runs on an X server");
         QProcess keeper;
         if (manager) {
+            QVERIFY2(!QByteArray(GRAPH3D_CLIPBOARD_MANAGER).isEmpty(),
+                     "the tests' clipboard manager is built with GRAPH3D_DESKTOP_TESTS only");
             keeper.start(GRAPH3D_CLIPBOARD_MANAGER, QStringList());
             QVERIFY(keeper.waitForReadyRead(10000));
             QCOMPARE(keeper.readLine().trimmed(), QByteArray("ready"));

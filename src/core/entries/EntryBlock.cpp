@@ -45,6 +45,14 @@ std::size_t Utf8Length(std::string_view text, std::size_t at)
     return n;
 }
 
+// U+FFFE and U+FFFF are UTF-8 but no characters XML allows: an SVG holding
+// either is refused whole by XML readers. (XML's other refusals are control
+// characters and surrogates, escaped as such.)
+bool RefusedByXml(std::string_view text, std::size_t at, std::size_t n)
+{
+    return n == 3 && text.substr(at, 2) == "\xef\xbf" && static_cast<unsigned char>(text[at + 2]) >= 0xbe;
+}
+
 std::string Escaped(std::string_view text)
 {
     std::string out;
@@ -60,7 +68,7 @@ std::string Escaped(std::string_view text)
             out += "\\r";
         } else if (c == '\t') {
             out += "\\t";
-        } else if (n == 0 || c < 0x20 || c == 0x7f) {
+        } else if (n == 0 || c < 0x20 || c == 0x7f || RefusedByXml(text, at, n)) {
             char hex[5];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
             out += hex;

@@ -17,8 +17,9 @@
 // k1, k2, x1, x2, y1, y2, boundx1, boundx2, boundy1, boundy2). A text is
 // everything after "name = " up to the line's end, spaces included, with a
 // backslash, a line feed, a carriage return and a tab written \\, \n, \r and
-// \t, and any other control character or a byte that is not UTF-8 as \xHH
-// (two hex digits). Lines end with a line feed.
+// \t, and any other control character, a byte that is not UTF-8, and the
+// bytes of U+FFFE and U+FFFF (which XML, so an SVG, cannot hold) as \xHH (two
+// hex digits). Lines end with a line feed.
 #include "Start.h"
 
 #include <optional>
