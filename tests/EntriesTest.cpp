@@ -15,14 +15,6 @@
 
 namespace {
 
-TEntryTexts With(std::initializer_list<std::pair<int, std::string>> changes)
-{
-    TEntryTexts texts = DefaultEntryTexts();
-    for (const auto &[field, text] : changes)
-        texts[static_cast<std::size_t>(field)] = text;
-    return texts;
-}
-
 std::string Written(const TEntryTexts &texts, TImageFormat format, TFreshStart *start = nullptr)
 {
     std::vector<TDrawnSegment> segments;

@@ -22,14 +22,6 @@
 
 namespace {
 
-TEntryTexts With(std::initializer_list<std::pair<int, std::string>> changes)
-{
-    TEntryTexts texts = DefaultEntryTexts();
-    for (const auto &[field, text] : changes)
-        texts[static_cast<std::size_t>(field)] = text;
-    return texts;
-}
-
 std::string Repeated(const std::string &piece, int times)
 {
     std::string s;

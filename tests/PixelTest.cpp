@@ -562,6 +562,21 @@ TEST(PixelDoubleDouble, EveryRowBuildGivesTheExtendedPixels)
     EXPECT_GT(fails, 1000);
 }
 
+// The plain loop's pixel and verdict for every vertex of a drawing's grid:
+// visit(i, j, pixel, verdict) for the vertex (X.At[i], Y.At[j]).
+template <class TVisit>
+void ForEachVerdict(const TDrawing3D &d, TVisit &&visit)
+{
+    const TRunGrid &g = d.Grid;
+    for (int i = 0; i < g.X.Count; ++i) {
+        TScreenPoint row[kGridSide];
+        uint64_t verdict[kGridSide];
+        PixelRowPlain(PixelMappingOf(d), g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, row, verdict);
+        for (int j = 0; j < g.Y.Count; ++j)
+            visit(i, j, row[j], verdict[j]);
+    }
+}
+
 // In the pictures people draw, nearly every vertex is settled in doubles:
 // the row loop leaves fewer than one in a thousand, and fewer than one in a
 // hundred would go the extended way even without it.
@@ -585,17 +600,12 @@ TEST(PixelDoubleDouble, SettlesNearlyEveryVertexOfAPicture)
         const TRunGrid &g = d.Grid;
         ASSERT_GT(g.X.Count, 50);
         long leftByLoop = 0, leftByDoubleDouble = 0, vertices = 0;
-        for (int i = 0; i < g.X.Count; ++i) {
-            TScreenPoint row[kGridSide];
-            uint64_t verdict[kGridSide];
-            PixelRowPlain(PixelMappingOf(d), g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, row, verdict);
-            for (int j = 0; j < g.Y.Count; ++j) {
-                TScreenPoint p;
-                leftByLoop += verdict[j] != kPixelSettled;
-                leftByDoubleDouble += !DoubleDoublePixel<false>(PixelMappingOf(d), g.X.At[i], g.Y.At[j], g.Z[i][j], p);
-                ++vertices;
-            }
-        }
+        ForEachVerdict(d, [&](int i, int j, const TScreenPoint &, uint64_t verdict) {
+            TScreenPoint p;
+            leftByLoop += verdict != kPixelSettled;
+            leftByDoubleDouble += !DoubleDoublePixel<false>(PixelMappingOf(d), g.X.At[i], g.Y.At[j], g.Z[i][j], p);
+            ++vertices;
+        });
         EXPECT_LT(leftByLoop * 1000, vertices) << leftByLoop << " of " << vertices;
         EXPECT_LT(leftByDoubleDouble * 100, vertices) << leftByDoubleDouble << " of " << vertices;
     }
@@ -628,27 +638,22 @@ TEST(PixelRow, SaysWhichVerticesOfAPictureFail)
         const TRunGrid &g = d.Grid;
         ASSERT_GT(g.X.Count, 50);
         long fails = 0, drawn = 0, left = 0;
-        for (int i = 0; i < g.X.Count; ++i) {
-            TScreenPoint row[kGridSide];
-            uint64_t verdict[kGridSide];
-            PixelRowPlain(PixelMappingOf(d), g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, row, verdict);
-            for (int j = 0; j < g.Y.Count; ++j) {
-                SCOPED_TRACE(testing::Message() << "vertex " << i << ", " << j);
-                TScreenPoint exact{};
-                const char *failure = d.ExtendedPixelOf({g.X.At[i], g.Y.At[j], g.Z[i][j]}, exact);
-                if (verdict[j] == kPixelLeft) {
-                    ++left;
-                } else if (failure) {
-                    ASSERT_STREQ(failure, kInvalidOperation);
-                    ASSERT_EQ(verdict[j], kPixelFails);
-                    ++fails;
-                } else {
-                    ASSERT_EQ(verdict[j], kPixelSettled);
-                    ASSERT_TRUE(row[j] == exact);
-                    ++drawn;
-                }
+        ForEachVerdict(d, [&](int i, int j, const TScreenPoint &pixel, uint64_t verdict) {
+            SCOPED_TRACE(testing::Message() << "vertex " << i << ", " << j);
+            TScreenPoint exact{};
+            const char *failure = d.ExtendedPixelOf({g.X.At[i], g.Y.At[j], g.Z[i][j]}, exact);
+            if (verdict == kPixelLeft) {
+                ++left;
+            } else if (failure) {
+                EXPECT_STREQ(failure, kInvalidOperation);
+                EXPECT_EQ(verdict, kPixelFails);
+                ++fails;
+            } else {
+                EXPECT_EQ(verdict, kPixelSettled);
+                EXPECT_TRUE(pixel == exact);
+                ++drawn;
             }
-        }
+        });
         EXPECT_GT(fails, 100);
         if (texts == &tiny) {
             EXPECT_EQ(left, 0);

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <cstring>
 #include <set>
@@ -109,4 +110,13 @@ std::string FailureOf(Call &&call)
     } catch (const EMathError &failure) {
         return failure.what();
     }
+}
+
+// The default entry texts with some fields changed: {{field, text}, ...}.
+inline TEntryTexts With(std::initializer_list<std::pair<int, std::string>> changes)
+{
+    TEntryTexts texts = DefaultEntryTexts();
+    for (const auto &[field, text] : changes)
+        texts[static_cast<std::size_t>(field)] = text;
+    return texts;
 }
