@@ -279,7 +279,8 @@ TEST_F(RenderTest, AReplacedFileIsOnTheDiskBeforeItTakesThePlace)
     GTEST_SKIP() << "the emulator's system calls are not the program's";
 #endif
     const auto calls = [&](const char *name) {
-        const std::string command = "strace -f -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o " +
+        // The leak checker cannot run under a tracer; the trace is all this looks at.
+        const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o " +
                                     Path("trace.txt") + " " + GRAPH3D_RENDER + " -o " + Path(name);
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         std::vector<std::string> names;
