@@ -18,7 +18,7 @@ int PageEndTurn();
 int PageTurning();
 void PageRun();
 int PageRunning();
-void PageWarmUp();
+void PageWarmUp(int asStart);
 const char *PageText(int i);
 const char *PageLink();
 const char *PageOpenLink(const char *fragment, int length);
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (PageRunning())
                     std::abort();
             } else if (a % 64 == 1) {
-                PageWarmUp();
+                PageWarmUp(a & 64);
             }
         }
     }

@@ -226,23 +226,33 @@ EMSCRIPTEN_KEEPALIVE void PageRun()
 }
 
 // Draws the default picture on a drawing of its own, for the browser to
-// compile the drawing's code for speed before the user first turns the surface.
-EMSCRIPTEN_KEEPALIVE void PageWarmUp()
+// compile the drawing's code for speed before the user first draws: as a Start
+// draws it (curve by curve, each curve's changes kept, the clock read) when
+// asStart, else as a turn position (whole).
+EMSCRIPTEN_KEEPALIVE void PageWarmUp(int asStart)
 {
     static const auto scratch = [] {
         auto d = std::make_unique<TDrawing3D>();
         PrepareFreshView(*d);
+        d->TrackChanges = true;
         return d;
     }();
     TBounds bounds;
-    PerformStart(DefaultEntryTexts(), *scratch, bounds);
+    TRunHooks hooks;
+    if (asStart) {
+        hooks.ShowView = [] {};
+        hooks.CurveDone = [] { return emscripten_get_now() >= 0; };
+    }
+    PerformStart(DefaultEntryTexts(), *scratch, bounds, hooks);
+    scratch->Changed.Clear();
 }
 
 // How long a run goes between pauses for the browser; 0 pauses as often as
 // the clock is read (tests use it to catch a run in the middle).
 EMSCRIPTEN_KEEPALIVE void PageSetFrameInterval(double milliseconds) { Page().FrameMilliseconds = milliseconds; }
 
-// Paints the whole raster, as when the page opens.
+// Paints the whole raster: the page does it once before the first Start, for
+// the canvas's pixels to be made before a Start needs them.
 EMSCRIPTEN_KEEPALIVE void PagePaintAll()
 {
     Page().View.Changed.AddAll(kImageWidth, kImageHeight);
@@ -379,20 +389,5 @@ EMSCRIPTEN_KEEPALIVE const char *PagePngWithEntries(const uint8_t *png, int leng
     const auto given = drawn ? PngWithEntries(bytes, EntryBlock(*drawn)) : std::nullopt;
     return Handed(given ? *given : std::string(bytes));
 }
-
-// The program's icon as RGBA, kIconSize square.
-EMSCRIPTEN_KEEPALIVE const uint8_t *PageIcon()
-{
-    static std::vector<uint8_t> rgba;
-    if (rgba.empty()) {
-        const auto icon = std::make_unique<TDrawing3D>();
-        DrawIcon(*icon);
-        rgba.resize(static_cast<std::size_t>(kIconSize) * kIconSize * 4);
-        CopyRgba(icon->Bitmap, 0, 0, kIconSize, kIconSize, rgba.data());
-    }
-    return rgba.data();
-}
-
-EMSCRIPTEN_KEEPALIVE int PageIconSize() { return kIconSize; }
 
 } // extern "C"

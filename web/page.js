@@ -277,6 +277,9 @@
 
   // ---- The canvas: whole device pixels per raster pixel.
   function fitCanvas() {
+    // A hidden view has no place yet: asking for one would only lay the page
+    // out for nothing (showView fits it when it shows).
+    if (document.getElementById('Draw3D').hidden) return;
     const ratio = window.devicePixelRatio || 1;
     const factor = Math.max(1, Math.floor(ratio + 1e-9));
     canvas.style.width = (width * factor / ratio) + 'px';
@@ -296,7 +299,6 @@
   // The ratio changes with the zoom and when the window moves to another
   // screen; either changes the canvas's size in device pixels.
   function watchRatio() {
-    fitCanvas();
     try {
       new ResizeObserver(fitCanvas).observe(canvas, { box: 'device-pixel-content-box' });
     } catch (error) { // a browser without that box: ask the media query
@@ -448,25 +450,28 @@
     if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].includes(event.key)) endTurn();
   }
 
-  // The desktop's icon, drawn by the same core.
-  function setIcon() {
-    const size = _PageIconSize();
-    const icon = document.createElement('canvas');
-    icon.width = icon.height = size;
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, _PageIcon(), size * size * 4);
-    icon.getContext('2d').putImageData(new ImageData(pixels, size, size), 0, 0);
-    document.querySelector('link[rel=icon]').href = icon.toDataURL('image/png');
-  }
-
-  // The browser compiles WebAssembly first for a quick start and again for
-  // speed once a function has run a while: a few drawings off screen, between
-  // the page's other work, make the first drag as smooth as the later ones.
-  function warmUp(times) {
-    if (times <= 0) return;
+  // What the first Start would otherwise do for the first time, done once the
+  // page is ready, each step a task of its own so that a click between them
+  // is not kept waiting: the canvas's pixels made and painted (the cleared
+  // raster, on the hidden view), and a few drawings off screen, for the
+  // browser to compile the drawing's code and then compile it again for speed
+  // (it does that only to a function that has run a while).
+  function prepare(steps, first = true) {
+    if (steps <= 0) return;
     setTimeout(() => {
-      if (!_PageRunning()) _PageWarmUp();
-      warmUp(times - 1);
-    }, 50);
+      // Painting the raster shows what the canvas shows already, or will show
+      // when the view first appears; neither waits for a drawing in progress.
+      if (!_PageRunning()) {
+        if (first) _PagePaintAll();
+        else _PageWarmUp(steps % 2);
+      }
+      prepare(steps - 1, false);
+    }, 0);
+  }
+  // The fields' hints for the texts the page opens with, once the page is
+  // laid out: asked before, each field's width would lay it out again.
+  function showHints() {
+    requestAnimationFrame(() => setTimeout(() => fields.forEach(showHint)));
   }
 
   function ready() {
@@ -477,9 +482,7 @@
     document.getElementById('view-caption').textContent = handed(_PageViewCaption());
     canvas = document.getElementById('Image');
     context = canvas.getContext('2d');
-    _PagePaintAll();
     watchRatio();
-    setIcon();
 
     for (const field of fields) {
       field.addEventListener('input', () => showHint(field));
@@ -496,8 +499,8 @@
           start();
         }
       });
-      showHint(field);
     }
+    showHints();
     document.getElementById('Start').addEventListener('click', start);
     document.getElementById('box').addEventListener('close', boxClosed);
 
@@ -546,7 +549,9 @@
     // As on the desktop, Start has the focus at first: Return draws.
     document.getElementById('Start').focus();
     document.body.dataset.state = 'idle';
-    warmUp(8);
+    // The moment the page can Start, for the browser's performance tools.
+    performance.mark('graph3d-ready');
+    prepare(8);
     openLink();
   }
 

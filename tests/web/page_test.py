@@ -692,7 +692,7 @@ START_AND_WAIT = """new Promise((resolve) => {
 })"""
 
 
-def bench(browser, url, runs=30):
+def bench(browser, url, page, artefacts, runs=30):
     # The first runs in a fresh page are slower: the browser optimises the
     # WebAssembly as it finds it hot, in the background, for a second or so
     # after the page opens. So 30 from the start, then 30 more, then 30 once
@@ -727,13 +727,7 @@ def bench(browser, url, runs=30):
         box_text(browser)
         print(f"a turn position alone, {label} (PageRun from script, 30): median {statistics.median(positions):.2f}"
               f" ms (least {min(positions):.2f}, most {max(positions):.2f})")
-    opened = []
-    for _ in range(5):
-        browser.navigate(url)
-        browser.wait_for("document.body && document.body.dataset.state === 'idle'")
-        opened.append(browser.evaluate(f"(async () => {{ await {START_AND_WAIT}; return performance.now(); }})()"))
-    print(f"opening the page to the default picture: median {statistics.median(opened):.0f} ms "
-          f"(least {min(opened):.0f}, most {max(opened):.0f})")
+    bench_opening(browser, page, artefacts)
     # Starts back to back for 4 s in the page opened once more, by the time
     # since it opened. The browser keeps the code it compiled for the same
     # WebAssembly, so this shows a page opened again, not a cold browser.
@@ -747,6 +741,44 @@ def bench(browser, url, runs=30):
         quarters.setdefault(int(opened_at // 500), []).append(took)
     print("default Start in the page opened again, by the time since it opened: " + ", ".join(
         f"{k / 2:.1f} s {statistics.median(v):.2f} ms ({len(v)})" for k, v in sorted(quarters.items())))
+
+
+NAVIGATION_LOADED = "(() => { const n = performance.getEntriesByType('navigation')[0]; return n ? n.loadEventEnd : 0; })()"
+
+
+def bench_opening(browser, page, artefacts, rounds=12):
+    """Opening the page from the disk, against a blank page from the disk, in
+    turns: the blank page's load, the moment the page can Start (its mark), both
+    from the start of the navigation; then its first Start, clicked at once or
+    (every other opening) 0.3 s later, as soon as a hand could, and 8 more."""
+    blank = pathlib.Path(artefacts, "blank.html")
+    blank.write_text('<!doctype html><html lang="en"><head><meta charset="utf-8"><title>blank</title></head>'
+                     "<body></body></html>\n", encoding="utf-8")
+    loaded, ready, late, first, later = [], [], [], ([], []), []
+    for round_ in range(rounds):
+        browser.navigate(blank.resolve().as_uri())
+        browser.wait_for(f"document.readyState === 'complete' && {NAVIGATION_LOADED} > 0")
+        loaded.append(browser.evaluate(NAVIGATION_LOADED))
+        browser.navigate(pathlib.Path(page).resolve().as_uri())
+        browser.wait_for("document.body && document.body.dataset.state === 'idle'")
+        ready.append(browser.evaluate("performance.getEntriesByName('graph3d-ready')[0].startTime"))
+        late.append(ready[-1] - loaded[-1])
+        if round_ % 2:
+            time.sleep(0.3)
+        first[round_ % 2].append(browser.evaluate(f"(async () => {{ const t0 = performance.now(); await {START_AND_WAIT};"
+                                      " return performance.now() - t0; })()"))
+        later.append(statistics.median(browser.evaluate(
+            f"(async () => {{ const out = []; for (let i = 0; i < 8; ++i) {{ const t0 = performance.now();"
+            f" await {START_AND_WAIT}; out.push(performance.now() - t0); }} return out; }})()")))
+    print(f"a blank page from the disk, loaded: median {statistics.median(loaded):.1f} ms"
+          f" (least {min(loaded):.1f}, most {max(loaded):.1f}; {rounds} openings)")
+    print(f"the page from the disk, ready to Start: median {statistics.median(ready):.1f} ms"
+          f" (least {min(ready):.1f}, most {max(ready):.1f}); after the blank page's load, paired:"
+          f" median {statistics.median(late):.1f} ms")
+    for label, times in (("the moment it is ready", first[0]), ("0.3 s later", first[1])):
+        print(f"its first Start, clicked {label}: median {statistics.median(times):.2f} ms"
+              f" (least {min(times):.2f}, most {max(times):.2f})")
+    print(f"the 8 Starts after the first: median {statistics.median(later):.2f} ms")
 
 
 def bench_turn(browser, url, render):
@@ -816,7 +848,7 @@ def main():
     try:
         browser.open(url)
         if benchmark:
-            bench(browser, url)
+            bench(browser, url, page, artefacts)
             if render != "-":
                 bench_turn(browser, url, render)
             return 0
