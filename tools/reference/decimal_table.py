@@ -41,29 +41,34 @@ def row(m, e, k):
     return f"    {{{m}ull, {e}, {k}, 0x{r[0]:x}ull, {r[1]}, false}},"
 
 
-cases = [
-    (1, 0, -1), (6, 0, -1), (1, 0, 1), (123, 0, -40), (1, 0, 30), (1, 0, -30),
-    (1, 0, 4931), (1, 0, 4932), (11, 0, 4931), (1, 0, -4931), (1, 0, -4932),
-    (1, 0, -4950), (4, 0, -4951), (2, 0, -4951), (1, 0, -4951), (1, 0, -4952),
-    (18, 0, -4952), (19, 0, -4952), (1, 0, 5119), (1, 0, -5119), ((1 << 64) - 1, 0, -5119),
-    ((1 << 64) - 1, 0, 5119), ((1 << 64) - 1, 0, 4913), ((1 << 64) - 1, 0, 4914),
-    (1, 16300, -4900), (0xb35dbf821ae4f38d, 16000, -4959), (0xffffffffffffffff, 16320, -1),
-    (1 << 63, 16320, -4), (3, 0, -16), (1, 0, 28), (1, 0, -28), (5, 0, -324), (22, 0, -1),
-]
-rng = random.Random(20261215)
-for _ in range(120):
-    m = rng.getrandbits(rng.choice([1, 8, 20, 40, 53, 63, 64])) or 1
-    k = rng.choice([rng.randint(-60, 60), rng.randint(-5119, 5119), rng.randint(-4960, -4900),
-                    rng.randint(4900, 4940)])
-    cases.append((m, 0, k))
-for _ in range(30):
-    m = rng.getrandbits(64) | (1 << 63)
-    e = rng.randint(0, 16300)
-    k = rng.randint(-5119, -29)
-    cases.append((m, e, k))
+def main():
+    cases = [
+        (1, 0, -1), (6, 0, -1), (1, 0, 1), (123, 0, -40), (1, 0, 30), (1, 0, -30),
+        (1, 0, 4931), (1, 0, 4932), (11, 0, 4931), (1, 0, -4931), (1, 0, -4932),
+        (1, 0, -4950), (4, 0, -4951), (2, 0, -4951), (1, 0, -4951), (1, 0, -4952),
+        (18, 0, -4952), (19, 0, -4952), (1, 0, 5119), (1, 0, -5119), ((1 << 64) - 1, 0, -5119),
+        ((1 << 64) - 1, 0, 5119), ((1 << 64) - 1, 0, 4913), ((1 << 64) - 1, 0, 4914),
+        (1, 16300, -4900), (0xb35dbf821ae4f38d, 16000, -4959), (0xffffffffffffffff, 16320, -1),
+        (1 << 63, 16320, -4), (3, 0, -16), (1, 0, 28), (1, 0, -28), (5, 0, -324), (22, 0, -1),
+    ]
+    rng = random.Random(20261215)
+    for _ in range(120):
+        m = rng.getrandbits(rng.choice([1, 8, 20, 40, 53, 63, 64])) or 1
+        k = rng.choice([rng.randint(-60, 60), rng.randint(-5119, 5119), rng.randint(-4960, -4900),
+                        rng.randint(4900, 4940)])
+        cases.append((m, 0, k))
+    for _ in range(30):
+        m = rng.getrandbits(64) | (1 << 63)
+        e = rng.randint(0, 16300)
+        k = rng.randint(-5119, -29)
+        cases.append((m, e, k))
 
-print("// m, e, k, then m * 2^e * 10^k in the extended format: significand and")
-print("// exponent (value = significand * 2^exponent), or infinity.")
-print("// Made by tools/reference/decimal_table.py; do not edit.")
-for c in cases:
-    print(row(*c))
+    print("// m, e, k, then m * 2^e * 10^k in the extended format: significand and")
+    print("// exponent (value = significand * 2^exponent), or infinity.")
+    print("// Made by tools/reference/decimal_table.py; do not edit.")
+    for c in cases:
+        print(row(*c))
+
+
+if __name__ == "__main__":
+    main()

@@ -40,3 +40,44 @@ TExtended ScaleDecimal(uint64_t m, int e, int k)
     const TNatural q = TNatural::Quotient(a, n, inexact);
     return ExtendedFromBits(RoundToExtendedBits(false, q, inexact, e - t));
 }
+
+TExtended NearestExtended(std::string_view digits, long k)
+{
+    while (!digits.empty() && digits.front() == '0')
+        digits.remove_prefix(1);
+    if (digits.empty())
+        return TExtended(0.0);
+    // 10^(k + L - 1) <= value < 10^(k + L), L the digits' count: from 10^4933
+    // on beyond 2^16384, below 10^-4952 under half the smallest subnormal.
+    const long length = static_cast<long>(digits.size());
+    if (k >= 4933 - (length - 1))
+        return ExtendedFromBits({0x7fff, uint64_t{1} << 63});
+    if (k <= -4952 - length)
+        return TExtended(0.0);
+    TNatural a(0);
+    uint64_t chunk = 0;
+    uint64_t scale = 1;
+    for (const char c : digits) {
+        chunk = chunk * 10 + static_cast<uint64_t>(c - '0');
+        scale *= 10;
+        if (scale == 10'000'000'000'000'000'000ull) {
+            a.Multiply(scale);
+            a += TNatural(chunk);
+            chunk = 0;
+            scale = 1;
+        }
+    }
+    a.Multiply(scale);
+    a += TNatural(chunk);
+    TNatural n = PowerOfTen(static_cast<int>(k < 0 ? -k : k));
+    if (k >= 0)
+        return ExtendedFromBits(RoundToExtendedBits(false, a * n, false, 0));
+    const int t = 68 + n.BitLength() - a.BitLength();
+    if (t >= 0)
+        a.ShiftLeft(t);
+    else
+        n.ShiftLeft(-t);
+    bool inexact = false;
+    const TNatural q = TNatural::Quotient(a, n, inexact);
+    return ExtendedFromBits(RoundToExtendedBits(false, q, inexact, -t));
+}

@@ -1,0 +1,490 @@
+#include "Formula.h"
+
+#include "Decimal.h"
+#include "ExtendedMath.h"
+#include "ExtendedPowers.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+enum class TKind { End, Number, Name, Plus, Minus, Times, Divide, Caret, Open, Close, Stray };
+
+struct TToken {
+    TKind Kind = TKind::End;
+    std::string_view Text;
+    int Position = 0; // 1-based character
+    // A number's digits (integer and fraction, as written) and the power of
+    // ten they are scaled by; whether it is a whole number as written.
+    std::string Digits;
+    long Scale = 0;
+    bool Whole = false;
+};
+
+// The functions the language names, and those of them it offers: each is
+// correctly rounded to the extended format, or it is not offered.
+struct TFunction {
+    std::string_view Name;
+    std::optional<TFormula::TOp> Op;
+};
+constexpr std::array<TFunction, 14> kFunctions{{
+    {"abs", TFormula::TOp::Abs},
+    {"sqrt", TFormula::TOp::Sqrt},
+    {"exp", TFormula::TOp::Exp},
+    {"sin", TFormula::TOp::Sin},
+    {"cos", TFormula::TOp::Cos},
+    {"ln", std::nullopt},
+    {"log", std::nullopt},
+    {"tan", std::nullopt},
+    {"asin", std::nullopt},
+    {"acos", std::nullopt},
+    {"atan", std::nullopt},
+    {"sinh", std::nullopt},
+    {"cosh", std::nullopt},
+    {"tanh", std::nullopt},
+}};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsNameRest(char c) { return IsNameStart(c) || IsDigit(c); }
+
+// Reading stops at the first refusal: it is thrown to the top with its place.
+struct TRefused {
+    TFormulaRefusal Refusal;
+};
+
+[[noreturn]] void Refuse(std::string reason, int position)
+{
+    throw TRefused{{std::move(reason), position}};
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+} // namespace
+
+std::string TFormulaRefusal::Text() const { return Reason + " at character " + std::to_string(Position); }
+
+// Recursive descent over the tokens, writing the program in postfix. Only
+// parentheses nest, and at most kFormulaDeepest deep; unary signs are counted.
+class TFormulaReader {
+public:
+    TFormulaReader(std::string_view text, TFormula &formula) : FText(text), FFormula(formula) { Next(); }
+
+    void Read()
+    {
+        if (FToken.Kind == TKind::End)
+            Refuse("the formula is empty", FToken.Position);
+        Expression();
+        if (FToken.Kind == TKind::Close)
+            Refuse(Quoted(")") + " has no " + Quoted("(") + " before it", FToken.Position);
+        if (FToken.Kind != TKind::End)
+            Refuse("an operator is missing", FToken.Position);
+    }
+
+private:
+    // ---- Tokens.
+    void Next()
+    {
+        while (FAt < FText.size() && (FText[FAt] == ' ' || FText[FAt] == '\t'))
+            Advance(1);
+        FToken = TToken{};
+        FToken.Position = FCharacter;
+        if (FAt == FText.size()) {
+            FToken.Kind = TKind::End;
+            return;
+        }
+        NotTooLong();
+        const std::size_t start = FAt;
+        const char c = FText[FAt];
+        if (IsDigit(c) || (c == '.' && FAt + 1 < FText.size() && IsDigit(FText[FAt + 1]))) {
+            NumberToken();
+        } else if (IsNameStart(c)) {
+            while (FAt < FText.size() && IsNameRest(FText[FAt]))
+                Advance(1);
+            FToken.Kind = TKind::Name;
+        } else {
+            constexpr std::string_view kSigns = "+-*/^()";
+            constexpr std::array<TKind, 7> kKinds{TKind::Plus, TKind::Minus, TKind::Times, TKind::Divide,
+                                                  TKind::Caret, TKind::Open, TKind::Close};
+            const std::size_t sign = kSigns.find(c);
+            if (sign == std::string_view::npos || c == '\0') {
+                FToken.Kind = TKind::Stray;
+                FToken.Text = FText.substr(FAt, 1);
+                const unsigned char byte = static_cast<unsigned char>(c);
+                Refuse(byte >= 0x21 && byte < 0x7f ? Quoted(FToken.Text) + " is not part of a formula"
+                                                   : "a character that is not part of a formula",
+                       FToken.Position);
+            }
+            Advance(1);
+            FToken.Kind = kKinds[sign];
+        }
+        FToken.Text = FText.substr(start, FAt - start);
+    }
+
+    // Moves n bytes on, counting characters (a UTF-8 continuation byte is no
+    // new character). Reading stops at the character after kFormulaLongest.
+    void Advance(std::size_t n)
+    {
+        for (; n > 0; --n, ++FAt) {
+            if ((static_cast<unsigned char>(FText[FAt]) & 0xc0) != 0x80) {
+                NotTooLong();
+                ++FCharacter;
+            }
+        }
+    }
+    void NotTooLong() const
+    {
+        if (FCharacter > kFormulaLongest)
+            Refuse("the formula is longer than " + std::to_string(kFormulaLongest) + " characters",
+                   kFormulaLongest + 1);
+    }
+
+    void NumberToken()
+    {
+        FToken.Kind = TKind::Number;
+        std::size_t fraction = 0;
+        bool point = false;
+        while (FAt < FText.size() && (IsDigit(FText[FAt]) || (FText[FAt] == '.' && !point))) {
+            if (FText[FAt] == '.') {
+                point = true;
+            } else {
+                FToken.Digits += FText[FAt];
+                if (point)
+                    ++fraction;
+            }
+            Advance(1);
+        }
+        long exponent = 0;
+        bool exponentWritten = false;
+        // An exponent only where digits follow its "e" (and sign).
+        if (FAt < FText.size() && (FText[FAt] == 'e' || FText[FAt] == 'E')) {
+            std::size_t digits = FAt + 1;
+            if (digits < FText.size() && (FText[digits] == '+' || FText[digits] == '-'))
+                ++digits;
+            if (digits < FText.size() && IsDigit(FText[digits])) {
+                exponentWritten = true;
+                const bool negative = FText[FAt + 1] == '-';
+                Advance(digits - FAt);
+                while (FAt < FText.size() && IsDigit(FText[FAt])) {
+                    // Beyond a billion the value is decided whatever follows.
+                    exponent = std::min(exponent * 10 + (FText[FAt] - '0'), 1'000'000'000L);
+                    Advance(1);
+                }
+                if (negative)
+                    exponent = -exponent;
+            }
+        }
+        FToken.Scale = exponent - static_cast<long>(std::min<std::size_t>(fraction, 1'000'000'000));
+        FToken.Whole = !point && !exponentWritten;
+    }
+
+    // ---- The grammar.
+    void Emit(TFormula::TOp op, int32_t argument = 0)
+    {
+        FFormula.FProgram.push_back({op, argument});
+        switch (op) {
+        case TFormula::TOp::X:
+        case TFormula::TOp::Y:
+        case TFormula::TOp::Constant:
+            FFormula.FStackDepth = std::max(FFormula.FStackDepth, ++FDepth);
+            break;
+        case TFormula::TOp::Add:
+        case TFormula::TOp::Subtract:
+        case TFormula::TOp::Multiply:
+        case TFormula::TOp::Divide:
+            --FDepth;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Constant(TExtended value)
+    {
+        FFormula.FConstants.push_back(value);
+        Emit(TFormula::TOp::Constant, static_cast<int32_t>(FFormula.FConstants.size() - 1));
+    }
+
+    void Expression()
+    {
+        Term();
+        while (FToken.Kind == TKind::Plus || FToken.Kind == TKind::Minus) {
+            const TFormula::TOp op = FToken.Kind == TKind::Plus ? TFormula::TOp::Add : TFormula::TOp::Subtract;
+            Next();
+            Term();
+            Emit(op);
+        }
+    }
+
+    void Term()
+    {
+        Unary();
+        while (FToken.Kind == TKind::Times || FToken.Kind == TKind::Divide) {
+            const TFormula::TOp op = FToken.Kind == TKind::Times ? TFormula::TOp::Multiply : TFormula::TOp::Divide;
+            Next();
+            Unary();
+            Emit(op);
+        }
+    }
+
+    void Unary()
+    {
+        bool negative = false;
+        while (FToken.Kind == TKind::Plus || FToken.Kind == TKind::Minus) {
+            negative ^= FToken.Kind == TKind::Minus;
+            Next();
+        }
+        PowerOf();
+        if (negative)
+            Emit(TFormula::TOp::Negate);
+    }
+
+    void PowerOf()
+    {
+        Primary();
+        if (FToken.Kind != TKind::Caret)
+            return;
+        Next();
+        Emit(TFormula::TOp::Power, Exponent());
+        if (FToken.Kind == TKind::Caret)
+            Refuse("a second " + Quoted("^") + " needs parentheses, as in (x^2)^3", FToken.Position);
+    }
+
+    int32_t Exponent()
+    {
+        const bool parenthesised = FToken.Kind == TKind::Open;
+        if (parenthesised)
+            Open();
+        // A power out of range is refused at its sign, where it has one.
+        const char *const kNotWhole = "the power is not a whole number from -64 to 64";
+        const int at = FToken.Position;
+        bool negative = false;
+        if (FToken.Kind == TKind::Plus || FToken.Kind == TKind::Minus) {
+            negative = FToken.Kind == TKind::Minus;
+            Next();
+        }
+        if (FToken.Kind != TKind::Number)
+            Refuse(kNotWhole, FToken.Position);
+        if (!FToken.Whole)
+            Refuse(kNotWhole, at);
+        int value = 0;
+        for (const char c : FToken.Digits) {
+            value = value * 10 + (c - '0');
+            if (value > 64)
+                Refuse(kNotWhole, at);
+        }
+        Next();
+        if (parenthesised)
+            Close();
+        return negative ? -value : value;
+    }
+
+    void Open()
+    {
+        if (++FOpen > kFormulaDeepest)
+            Refuse("more than " + std::to_string(kFormulaDeepest) + " " + Quoted("(") + " are open", FToken.Position);
+        Next();
+    }
+
+    void Close()
+    {
+        if (FToken.Kind == TKind::End)
+            Refuse("a " + Quoted(")") + " is missing", FToken.Position);
+        if (FToken.Kind != TKind::Close)
+            Refuse("an operator is missing", FToken.Position);
+        --FOpen;
+        Next();
+    }
+
+    void Primary()
+    {
+        switch (FToken.Kind) {
+        case TKind::Number:
+            // Its value once the whole text is read.
+            FNumbers.push_back({static_cast<int32_t>(FFormula.FConstants.size()), FToken.Digits, FToken.Scale});
+            Constant(TExtended(0.0));
+            Next();
+            return;
+        case TKind::Open:
+            Open();
+            Expression();
+            Close();
+            return;
+        case TKind::Name:
+            Name();
+            return;
+        case TKind::End:
+        case TKind::Close:
+        case TKind::Plus:
+        case TKind::Minus:
+        case TKind::Times:
+        case TKind::Divide:
+        case TKind::Caret:
+        case TKind::Stray:
+            break;
+        }
+        Refuse("an operand is missing", FToken.Position);
+    }
+
+    void Name()
+    {
+        const std::string_view name = FToken.Text;
+        const int at = FToken.Position;
+        if (name == "x" || name == "y") {
+            Emit(name == "x" ? TFormula::TOp::X : TFormula::TOp::Y);
+            Next();
+            return;
+        }
+        if (name == "pi" || name == "e") {
+            // Each rounded to the 64-bit significand.
+            Constant(ExtendedFromBits(name == "pi" ? TExtendedBits{0x4000, 0xc90fdaa22168c235ull}
+                                                   : TExtendedBits{0x4000, 0xadf85458a2bb4a9bull}));
+            Next();
+            return;
+        }
+        const auto function = std::find_if(kFunctions.begin(), kFunctions.end(),
+                                           [&](const TFunction &f) { return f.Name == name; });
+        if (function == kFunctions.end())
+            Refuse(Quoted(name) + " is not a name a formula knows", at);
+        if (!function->Op)
+            Refuse(Quoted(name) + " is not offered: graph3d has no correctly rounded " + std::string(name) + " yet",
+                   at);
+        Next();
+        if (FToken.Kind != TKind::Open)
+            Refuse("a " + Quoted("(") + " is missing after " + Quoted(name), FToken.Position);
+        Open();
+        Expression();
+        Close();
+        Emit(*function->Op);
+    }
+
+public:
+    // The numbers' values, left to right, once the whole text has been read.
+    void ConvertNumbers()
+    {
+        for (const TNumber &number : FNumbers) {
+            TExtended &value = FFormula.FConstants[static_cast<std::size_t>(number.Constant)];
+            value = NearestExtended(number.Digits, number.Scale);
+            if (IsInfinite(value)) {
+                FFormula.FConstantOverflows = true;
+                return;
+            }
+        }
+    }
+
+private:
+    std::string_view FText;
+    TFormula &FFormula;
+    std::size_t FAt = 0;
+    int FCharacter = 1; // the character at FAt, 1-based
+    TToken FToken;
+    int FOpen = 0;
+    std::size_t FDepth = 0;
+    struct TNumber {
+        int32_t Constant;
+        std::string Digits;
+        long Scale;
+    };
+    std::vector<TNumber> FNumbers;
+};
+
+std::optional<TFormula> TFormula::Read(std::string_view text, TFormulaRefusal &refusal)
+{
+    TFormula formula;
+    try {
+        TFormulaReader reader(text, formula);
+        reader.Read();
+        reader.ConvertNumbers();
+    } catch (const TRefused &refused) {
+        refusal = refused.Refusal;
+        return std::nullopt;
+    }
+    return formula;
+}
+
+bool TFormula::IsDefault() const
+{
+    static const TFormula kDefault = [] {
+        TFormulaRefusal unused;
+        return *Read(kDefaultFormula, unused);
+    }();
+    return FProgram == kDefault.FProgram &&
+           std::equal(FConstants.begin(), FConstants.end(), kDefault.FConstants.begin(), kDefault.FConstants.end(),
+                      [](TExtended a, TExtended b) { return BitsOf(a) == BitsOf(b); });
+}
+
+namespace {
+
+bool Finite(TExtended v) { return !IsInfinite(v) && !IsNotANumber(v); }
+
+// sin and cos of an argument of magnitude 2^63 or more are +0.
+bool Huge(TExtended v) { return Abs(v) >= TExtended(0x1p63); }
+
+} // namespace
+
+std::optional<double> TFormula::Evaluate(double x, double y, std::vector<TExtended> &stack) const
+{
+    stack.resize(std::max(FStackDepth, stack.size()));
+    TExtended *top = stack.data() - 1; // the operand on top
+    for (const TInstruction &instruction : FProgram) {
+        TExtended result(0.0);
+        switch (instruction.Op) {
+        case TOp::X:
+            *++top = TExtended(x);
+            continue;
+        case TOp::Y:
+            *++top = TExtended(y);
+            continue;
+        case TOp::Constant:
+            *++top = FConstants[static_cast<std::size_t>(instruction.Argument)];
+            continue;
+        case TOp::Add:
+            --top;
+            result = top[0] + top[1];
+            break;
+        case TOp::Subtract:
+            --top;
+            result = top[0] - top[1];
+            break;
+        case TOp::Multiply:
+            --top;
+            result = top[0] * top[1];
+            break;
+        case TOp::Divide:
+            --top;
+            if (top[1] == TExtended(0.0))
+                return std::nullopt; // a division by zero, or 0/0
+            result = top[0] / top[1];
+            break;
+        case TOp::Negate:
+            result = -*top;
+            break;
+        case TOp::Power:
+            result = Power(*top, instruction.Argument);
+            break;
+        case TOp::Abs:
+            result = Abs(*top);
+            break;
+        case TOp::Sqrt:
+            result = Sqrt(*top);
+            break;
+        case TOp::Exp:
+            result = Exp(*top);
+            break;
+        case TOp::Sin:
+            result = Huge(*top) ? TExtended(0.0) : ExtendedFromBits(SinCorrectlyRounded(BitsOf(*top)));
+            break;
+        case TOp::Cos:
+            result = Huge(*top) ? TExtended(0.0) : Cos(*top);
+            break;
+        }
+        if (!Finite(result))
+            return std::nullopt;
+        *top = result;
+    }
+    double z = 0;
+    if (StoreOverflows(*top, z))
+        return std::nullopt;
+    return z;
+}
