@@ -38,14 +38,16 @@ void PrepareFreshView(TDrawing3D &drawing)
 }
 
 TStartOutcome PerformStart(const TEntryTexts &texts, TDrawing3D &drawing, TBounds &bounds, const TRunHooks &hooks,
-                           TRunRecord *record, TRunFunction run)
+                           TRunRecord *record, TRunFunction run, const TFormula *formula)
 {
     TStartOutcome outcome;
     try {
         outcome.Stage = "read";
+        if (formula && formula->ConstantOverflows())
+            RaiseMathError(kOverflow);
         ReadParameters(texts, drawing, bounds);
         outcome.Stage = "run";
-        run(drawing, bounds, hooks, record);
+        run(drawing, bounds, hooks, record, formula);
         outcome.Stage = nullptr;
     } catch (const EMathError &failure) {
         outcome.Error = failure.what();

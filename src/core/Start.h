@@ -48,11 +48,13 @@ struct TStartOutcome {
 };
 
 // The drawing run a Start uses: DrawingRun, or DrawingRunDirect to compare.
-using TRunFunction = void (*)(TDrawing3D &, const TBounds &, const TRunHooks &, TRunRecord *);
+using TRunFunction = void (*)(TDrawing3D &, const TBounds &, const TRunHooks &, TRunRecord *, const TFormula *);
 
 // Start: ReadParameters, then the run with the window's hooks. A failure stops
 // it where it happens and is told in the outcome; whatever was stored or drawn
 // before it stays. With record, the sample count of every curve is kept there.
+// With formula, the surface is that formula: a constant of it beyond the range
+// stops the Start before any field is read ("Floating point overflow").
 TStartOutcome PerformStart(const TEntryTexts &texts, TDrawing3D &drawing, TBounds &bounds,
                            const TRunHooks &hooks = {}, TRunRecord *record = nullptr,
-                           TRunFunction run = DrawingRun);
+                           TRunFunction run = DrawingRun, const TFormula *formula = nullptr);

@@ -76,6 +76,10 @@ TPixelMapping PixelMappingOf(const TDrawing3D &d)
 
 const char *TDrawing3D::PixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept
 {
+    if (IsHole(P)) {
+        out = kHolePixel;
+        return nullptr;
+    }
     if (kPixelInDoubles && DoubleDoublePixel<kNativeFma>(PixelMappingOf(*this), P.x, P.y, P.z, out))
         return nullptr;
     return ExtendedPixelOf(P, out);
@@ -115,6 +119,10 @@ void TDrawing3D::PixelRow(double x, const double *ys, const double *zs, int coun
 
 const char *TDrawing3D::ExtendedPixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept
 {
+    if (IsHole(P)) {
+        out = kHolePixel;
+        return nullptr;
+    }
     TPoint2D p;
     if (StoreOverflows(ProjectedX(P), p.x) || StoreOverflows(ProjectedY(P), p.y))
         return kOverflow;

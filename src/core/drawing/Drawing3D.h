@@ -28,6 +28,13 @@ struct TPoint2D {
 
 inline constexpr int kPointsCapacity = 801;
 
+// A sample where the surface is undefined (a typed formula's hole) has a NaN z.
+// It is neither projected nor mapped: its pixel is this one, outside every
+// raster, so that a segment with a hole at either end is dropped as one with an
+// end outside the raster is.
+inline constexpr TScreenPoint kHolePixel{INT32_MIN, INT32_MIN};
+inline bool IsHole(const TPoint3D &P) { return std::isnan(P.z); }
+
 // A segment as DrawLine drew it: its end pixels, in order, and its colour.
 struct TDrawnSegment {
     TScreenPoint P1, P2;
@@ -116,7 +123,8 @@ public:
     }
 
     // The pixel of a space point: Project, then PixelX and PixelY. Returns the
-    // failure that this meets (its message), or nullptr with the pixel in out.
+    // failure that this meets (its message), or nullptr with the pixel in out
+    // (kHolePixel for a hole).
     // Where the double arithmetic of DoubleDoublePixel settles the pixel, that
     // is used; the rest (and every failure) comes from ExtendedPixelOf.
     const char *PixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept;

@@ -6,6 +6,8 @@
 
 #include "Raster.h"
 
+#include <string>
+
 // A run with a proper domain has at most about 103 cursor positions per side;
 // anything longer takes the plain way, without the grid.
 inline constexpr int kGridSide = 128;
@@ -28,10 +30,12 @@ struct TVertex {
 struct TRunGrid {
     TAxis X, Y;
     TVertex V[kGridSide][kGridSide]; // [x index][y index]
-    // The surface values, [x index][y index]. They depend on nothing but the
-    // grid, so they are kept for a Start over the same domain: SurfaceX and
-    // SurfaceY say which grid they belong to.
+    // The surface values, [x index][y index], NaN at a hole. They depend on
+    // nothing but the grid and the surface, so they are kept for a Start over
+    // the same domain: SurfaceX and SurfaceY say which grid they belong to,
+    // SurfaceKey which surface ("" for the default function).
     double Z[kGridSide][kGridSide];
     bool SurfaceValid = false;
     TAxis SurfaceX, SurfaceY;
+    std::string SurfaceKey;
 };

@@ -414,6 +414,27 @@ bool TFormula::IsDefault() const
                       [](TExtended a, TExtended b) { return BitsOf(a) == BitsOf(b); });
 }
 
+std::string TFormula::Key() const
+{
+    if (IsDefault())
+        return {};
+    std::string key;
+    const auto put = [&key](const auto &value) {
+        key.append(reinterpret_cast<const char *>(&value), sizeof value);
+    };
+    put(FProgram.size());
+    for (const TInstruction &instruction : FProgram) {
+        put(instruction.Op);
+        put(instruction.Argument);
+    }
+    for (const TExtended constant : FConstants) {
+        const TExtendedBits bits = BitsOf(constant);
+        put(bits.SignExponent);
+        put(bits.Significand);
+    }
+    return key;
+}
+
 namespace {
 
 bool Finite(TExtended v) { return !IsInfinite(v) && !IsNotANumber(v); }

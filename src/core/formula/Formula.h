@@ -63,6 +63,10 @@ public:
     // program, so the same values as FunctionXY, which its grid shortcut gives.
     bool IsDefault() const;
 
+    // The program as bytes: equal for two formulas exactly when they give the
+    // same values (whatever their spacing), "" for the default formula.
+    std::string Key() const;
+
     // z at (x, y), or nothing where the formula is undefined there (a hole).
     // stack is the evaluation's working space, kept between calls.
     std::optional<double> Evaluate(double x, double y, std::vector<TExtended> &stack) const;

@@ -6,8 +6,41 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
+
+// The surface a run samples: FunctionXY, or a typed formula's program, NaN at
+// its holes. The default formula is FunctionXY (and its grid shortcut).
+class TSurface {
+public:
+    explicit TSurface(const TFormula *formula) : FFormula(formula && !formula->IsDefault() ? formula : nullptr) {}
+
+    double At(double x, double y)
+    {
+        if (!FFormula)
+            return FunctionXY(x, y);
+        return FFormula->Evaluate(x, y, FStack).value_or(std::numeric_limits<double>::quiet_NaN());
+    }
+
+    // The values over the grid xs x ys, into z[i * stride + j].
+    void Grid(const double *xs, int nx, const double *ys, int ny, double *z, std::ptrdiff_t stride)
+    {
+        if (!FFormula) {
+            SurfaceGrid(xs, nx, ys, ny, z, stride);
+            return;
+        }
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+                z[i * stride + j] = At(xs[i], ys[j]);
+    }
+
+    std::string Key() const { return FFormula ? FFormula->Key() : std::string(); }
+
+private:
+    const TFormula *FFormula;
+    std::vector<TExtended> FStack;
+};
 
 // The decimal constant of the step: the extended value nearest 0.01, just below it.
 const TExtended kHundredth = ExtendedFromBits({0x3ff8, 0xa3d70a3d70a3d70aull});
@@ -54,7 +87,7 @@ bool NextCurve(double &cursor, double step, double upper, const TRunHooks &hooks
 // ---- The plain way ---------------------------------------------------------
 
 // Fills Points with one curve: along y at CurX, or along x at CurY.
-int SampleCurve(TDrawing3D &d, const TBounds &b, Along along)
+int SampleCurve(TDrawing3D &d, const TBounds &b, Along along, TSurface &surface)
 {
     double &cursor = along == Along::Y ? d.CurY : d.CurX;
     const double step = along == Along::Y ? d.StepY : d.StepX;
@@ -62,7 +95,7 @@ int SampleCurve(TDrawing3D &d, const TBounds &b, Along along)
     cursor = along == Along::Y ? b.BoundY1 : b.BoundX1;
     int n = 0;
     for (;;) {
-        d.Points[n] = {d.CurX, d.CurY, FunctionXY(d.CurX, d.CurY)};
+        d.Points[n] = {d.CurX, d.CurY, surface.At(d.CurX, d.CurY)};
         const double before = cursor;
         cursor = Advance(cursor, step);
         ++n;
@@ -73,7 +106,7 @@ int SampleCurve(TDrawing3D &d, const TBounds &b, Along along)
 
 // One family of curves; false when the hook ended the run.
 bool DrawFamilyDirect(TDrawing3D &d, const TBounds &b, Along along, const TRunHooks &hooks,
-                      std::vector<int> *counts)
+                      std::vector<int> *counts, TSurface &surface)
 {
     double &cursor = along == Along::Y ? d.CurX : d.CurY;
     const double step = along == Along::Y ? d.StepX : d.StepY;
@@ -81,7 +114,7 @@ bool DrawFamilyDirect(TDrawing3D &d, const TBounds &b, Along along, const TRunHo
     cursor = along == Along::Y ? b.BoundX1 : b.BoundY1;
     bool ended = false;
     do {
-        const int n = SampleCurve(d, b, along);
+        const int n = SampleCurve(d, b, along, surface);
         if (counts)
             counts->push_back(n);
         d.DrawPolyline(d.Points, static_cast<uint16_t>(n), d.ColorR, d.ColorG, d.ColorB);
@@ -171,24 +204,29 @@ void RedThenGreen(TDrawing3D &d, TRunRecord *record, DrawFamily &&drawFamily)
     drawFamily(Along::X, record ? &record->GreenCounts : nullptr);
 }
 
-void DrawFamiliesDirect(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record)
+void DrawFamiliesDirect(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record,
+                        TSurface &surface)
 {
     RedThenGreen(d, record, [&](Along along, std::vector<int> *counts) {
-        return DrawFamilyDirect(d, b, along, hooks, counts);
+        return DrawFamilyDirect(d, b, along, hooks, counts, surface);
     });
 }
 
 } // namespace
 
-void DrawingRunDirect(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record)
+void DrawingRunDirect(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record,
+                      const TFormula *formula)
 {
     Prepare(d, b, hooks);
-    DrawFamiliesDirect(d, b, hooks, record);
+    TSurface surface(formula);
+    DrawFamiliesDirect(d, b, hooks, record, surface);
 }
 
-void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record)
+void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record,
+                const TFormula *formula)
 {
     Prepare(d, b, hooks);
+    TSurface surface(formula);
     // A Start pressed during a run reuses the grid too, which is why the
     // interrupted run must draw nothing more once its hook says so.
     TRunGrid &g = d.Grid;
@@ -196,16 +234,18 @@ void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRec
     g.Y.Count = 0;
     if (!Positions(b.BoundX1, d.StepX, b.BoundX2, g.X) || !Positions(b.BoundY1, d.StepY, b.BoundY2, g.Y)) {
         // Not a grid that fits: the plain way, from its first curve.
-        DrawFamiliesDirect(d, b, hooks, record);
+        DrawFamiliesDirect(d, b, hooks, record, surface);
         return;
     }
-    // A Start over the same domain (a new projection, say) takes the last one's
-    // surface values.
-    if (!(g.SurfaceValid && SameAxis(g.SurfaceX, g.X) && SameAxis(g.SurfaceY, g.Y))) {
+    // A Start over the same domain and surface (a new projection, say) takes
+    // the last one's surface values.
+    const std::string key = surface.Key();
+    if (!(g.SurfaceValid && SameAxis(g.SurfaceX, g.X) && SameAxis(g.SurfaceY, g.Y) && g.SurfaceKey == key)) {
         g.SurfaceValid = false;
-        SurfaceGrid(g.X.At, g.X.Count, g.Y.At, g.Y.Count, &g.Z[0][0], kGridSide);
+        surface.Grid(g.X.At, g.X.Count, g.Y.At, g.Y.Count, &g.Z[0][0], kGridSide);
         g.SurfaceX = g.X;
         g.SurfaceY = g.Y;
+        g.SurfaceKey = key;
         g.SurfaceValid = true;
     }
     for (int i = 0; i < g.X.Count; ++i)

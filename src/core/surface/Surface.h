@@ -1,7 +1,9 @@
 #pragma once
-// The drawing run that samples the surface (FunctionXY) into a wire mesh.
+// The drawing run that samples the surface (FunctionXY, or a typed formula)
+// into a wire mesh.
 
 #include "Drawing3D.h"
+#include "Formula.h"
 #include "FunctionXY.h"
 
 #include <cstddef>
@@ -46,12 +48,17 @@ struct TRunRecord {
 //
 // Failures of the primitives (EMathError) leave the run where they happen; what
 // was drawn stays in the raster.
+//
+// The surface is FunctionXY, or formula where one is given: its holes (NaN z)
+// are neither projected nor mapped, and no segment with a hole at an end is
+// drawn; every other sample is projected and mapped as it would be without
+// them, in the same order, so a failure comes at the same sample.
 void DrawingRun(TDrawing3D &drawing, const TBounds &bounds, const TRunHooks &hooks = {},
-                TRunRecord *record = nullptr);
+                TRunRecord *record = nullptr, const TFormula *formula = nullptr);
 
 // The same run done the plain way, one sample and one projection at a time,
 // with no grid. DrawingRun computes each surface value and each vertex's pixel
 // once per run, since both families pass through the same grid of cursor
 // positions; this is what it must equal, pixel for pixel and field for field.
 void DrawingRunDirect(TDrawing3D &drawing, const TBounds &bounds, const TRunHooks &hooks = {},
-                      TRunRecord *record = nullptr);
+                      TRunRecord *record = nullptr, const TFormula *formula = nullptr);
