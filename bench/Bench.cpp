@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -108,6 +109,44 @@ void BM_CoreRun_Failing(benchmark::State &state)
         benchmark::DoNotOptimize(d->Bitmap.Bits());
     }
 }
+// A Start of a typed formula over a domain the last Start did not have, so
+// that the formula is run for every sample: the formula by its index.
+const char *const kBenchFormulas[] = {
+    "x*y", "sin(x)*cos(y)", "sqrt(1-x^2-y^2)", "exp(-x^2)*cos(3*y)",
+    // 200 operations: (x+y*0.5-0.25)*... in a chain
+    nullptr};
+std::string LongFormula()
+{
+    std::string text = "x";
+    for (int i = 0; i < 50; ++i)
+        text += " + y*" + std::to_string(i % 7 + 1) + " - x/" + std::to_string(i % 5 + 2);
+    return text;
+}
+void BM_CoreRun_Formula(benchmark::State &state)
+{
+    const auto index = static_cast<std::size_t>(state.range(0));
+    const std::string text = kBenchFormulas[index] ? kBenchFormulas[index] : LongFormula();
+    TFormulaRefusal refusal;
+    const auto formula = TFormula::Read(text, refusal);
+    if (!formula) {
+        state.SkipWithError(refusal.Text().c_str());
+        return;
+    }
+    auto d = std::make_unique<TDrawing3D>();
+    TBounds b;
+    PrepareFreshView(*d);
+    ReadParameters(DefaultEntryTexts(), *d, b);
+    const double edges[2] = {2.5, 2.4999999};
+    int k = 0;
+    for (auto _ : state) {
+        b.BoundY2 = edges[k++ & 1];
+        DrawingRun(*d, b, {}, nullptr, &*formula);
+        benchmark::DoNotOptimize(d->Bitmap.Bits());
+    }
+    state.SetLabel(text.size() > 40 ? "200 operations" : text);
+}
+BENCHMARK(BM_CoreRun_Formula)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_CoreRun_Default)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoreRun_NewDomain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoreRun_Failing)->Unit(benchmark::kMicrosecond);

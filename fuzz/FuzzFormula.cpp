@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if (formula->ConstantOverflows())
         return 0;
-    std::vector<TExtended> stack;
+    TFormulaWork work;
     for (const double x : {0.0, -0.0, 1.5, -2.25, 1e-300, 1e300}) {
         const double y = 0.75 - x;
-        const auto z = formula->Evaluate(x, y, stack);
-        const auto again = formula->Evaluate(x, y, stack);
+        const auto z = formula->Evaluate(x, y, work);
+        const auto again = formula->Evaluate(x, y, work);
         if (z.has_value() != again.has_value())
             std::abort();
         if (z && (!std::isfinite(*z) || std::signbit(*z) != std::signbit(*again) || *z != *again))

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -16,10 +14,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -486,26 +482,10 @@ TEST_F(RenderTest, EntriesFromAPictureDrawItAgain)
     EXPECT_EQ(Run({"--entries-from", Path("no-such.png")}), 2);
     EXPECT_EQ(err.str(), "graph3d-render: " + Path("no-such.png") + ": No such file or directory\n");
     // Only a regular file is read: a named pipe without a writer, a device or a
-    // folder is refused at once, not waited on.
+    // folder is refused at once, not waited on (a wait would end the test at
+    // its time limit).
     ASSERT_EQ(::mkfifo(Path("fifo.png").c_str(), 0600), 0);
-    std::atomic<bool> returned = false;
-    // Should the read wait on the pipe, a writer comes after two seconds and
-    // closes it at once, so that a test that fails still ends.
-    std::thread writer([&] {
-        for (int waited = 0; !returned && waited < 2000; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        while (!returned) {
-            const int fd = ::open(Path("fifo.png").c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                ::close(fd);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
     const int status = Run({"--entries-from", Path("fifo.png"), "-o", Path("d.png")});
-    returned = true;
-    writer.join();
     EXPECT_EQ(status, 2);
     EXPECT_EQ(err.str(), "graph3d-render: " + Path("fifo.png") + ": it is not a regular file\n");
     for (const std::string &other : {dir.string(), std::string("/dev/null")}) {

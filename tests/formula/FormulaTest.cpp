@@ -35,13 +35,13 @@ std::string Refusal(const std::string &text)
 
 TEST(Formula, ValuesAndHolesAsWorkedOutside)
 {
-    std::vector<TExtended> stack;
+    TFormulaWork work;
     for (const TCase &c : kCases) {
         TFormulaRefusal refusal;
         const auto formula = TFormula::Read(c.Text, refusal);
         ASSERT_TRUE(formula) << c.Text << ": " << refusal.Text();
         ASSERT_FALSE(formula->ConstantOverflows()) << c.Text;
-        const auto z = formula->Evaluate(c.X, c.Y, stack);
+        const auto z = formula->Evaluate(c.X, c.Y, work);
         if (c.Hole) {
             EXPECT_FALSE(z) << c.Text << " at " << c.X << ", " << c.Y << " gives " << *z;
             continue;
@@ -70,13 +70,13 @@ TEST(Formula, TheDefaultIsTheFunctionOfTheGrid)
         EXPECT_FALSE(formula->IsDefault()) << text;
     }
     const auto formula = TFormula::Read(kDefaultFormula, refusal);
-    std::vector<TExtended> stack;
+    TFormulaWork work;
     int checked = 0;
     for (const double scale : {0.045, 1.7, 1e5, 3e9, 1e150}) {
         for (int i = -50; i <= 50; i += 3) {
             for (int j = -50; j <= 50; j += 7) {
                 const double x = i * scale, y = j * scale * 0.37;
-                const auto z = formula->Evaluate(x, y, stack);
+                const auto z = formula->Evaluate(x, y, work);
                 ASSERT_TRUE(z) << x << ", " << y;
                 EXPECT_EQ(std::bit_cast<uint64_t>(*z), std::bit_cast<uint64_t>(FunctionXY(x, y))) << x << ", " << y;
                 ++checked;
@@ -171,18 +171,18 @@ TEST(Formula, RefusedTextsSayWhatAndWhere)
 TEST(Formula, LongChainsReadWithoutNesting)
 {
     TFormulaRefusal refusal;
-    std::vector<TExtended> stack;
+    TFormulaWork work;
     const auto signs = TFormula::Read(std::string(4000, '-') + "x", refusal);
     ASSERT_TRUE(signs) << refusal.Text();
-    EXPECT_EQ(signs->Evaluate(2.5, 0, stack), 2.5);
+    EXPECT_EQ(signs->Evaluate(2.5, 0, work), 2.5);
     const auto odd = TFormula::Read(std::string(4001, '-') + "x", refusal);
     ASSERT_TRUE(odd) << refusal.Text();
-    EXPECT_EQ(odd->Evaluate(2.5, 0, stack), -2.5);
+    EXPECT_EQ(odd->Evaluate(2.5, 0, work), -2.5);
     std::string sum = "1";
     int ones = 1;
     for (; sum.size() < 4090; ++ones)
         sum += "+1";
     const auto read = TFormula::Read(sum, refusal);
     ASSERT_TRUE(read) << refusal.Text();
-    EXPECT_EQ(read->Evaluate(0, 0, stack), ones);
+    EXPECT_EQ(read->Evaluate(0, 0, work), ones);
 }

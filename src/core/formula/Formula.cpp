@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace {
 
@@ -46,6 +47,10 @@ constexpr std::array<TFunction, 14> kFunctions{{
 }};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a power is worked out as a call of its own (the others are a
+// product, a quotient or the operand itself).
+bool PowerIsCall(int32_t n) { return n < 0 || n > 2; }
 bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsNameRest(char c) { return IsNameStart(c) || IsDigit(c); }
 
@@ -194,6 +199,16 @@ private:
         case TFormula::TOp::Multiply:
         case TFormula::TOp::Divide:
             --FDepth;
+            break;
+        case TFormula::TOp::Sqrt:
+        case TFormula::TOp::Exp:
+        case TFormula::TOp::Sin:
+        case TFormula::TOp::Cos:
+            ++FFormula.FCalls;
+            break;
+        case TFormula::TOp::Power:
+            if (PowerIsCall(argument))
+                ++FFormula.FCalls;
             break;
         default:
             break;
@@ -391,7 +406,9 @@ private:
 
 std::optional<TFormula> TFormula::Read(std::string_view text, TFormulaRefusal &refusal)
 {
+    static std::atomic<uint64_t> serials{0};
     TFormula formula;
+    formula.FSerial = ++serials;
     try {
         TFormulaReader reader(text, formula);
         reader.Read();
@@ -444,10 +461,50 @@ bool Huge(TExtended v) { return Abs(v) >= TExtended(0x1p63); }
 
 } // namespace
 
-std::optional<double> TFormula::Evaluate(double x, double y, std::vector<TExtended> &stack) const
+namespace {
+
+// A call's result for its argument, from what the call remembers or computed
+// (and then remembered).
+template <class Function>
+TExtended Remembered(TFormulaWork::TRemembered *call, int slotBits, TExtended argument, Function &&function)
 {
-    stack.resize(std::max(FStackDepth, stack.size()));
-    TExtended *top = stack.data() - 1; // the operand on top
+    const TExtendedBits bits = BitsOf(argument);
+    const uint64_t hash = (bits.Significand ^ (uint64_t{bits.SignExponent} << 48)) * 0x9e3779b97f4a7c15ull;
+    // Two places an argument may be kept in.
+    TFormulaWork::TRemembered *const pair = call + (hash >> (64 - slotBits) & ~uint64_t{1});
+    for (TFormulaWork::TRemembered *slot : {pair, pair + 1})
+        if (slot->Valid && slot->Argument == bits)
+            return ExtendedFromBits(slot->Result);
+    // The newer result first; the older of two gives its place up.
+    if (pair[0].Valid)
+        pair[1] = pair[0];
+    pair[0] = {bits, BitsOf(function(argument)), true};
+    return ExtendedFromBits(pair[0].Result);
+}
+
+} // namespace
+
+std::optional<double> TFormula::Evaluate(double x, double y, TFormulaWork &work) const
+{
+    if (work.FSerial != FSerial) {
+        // 1024 results a call (a grid's side is about 100 arguments, which
+        // then rarely meet three in a pair of places), fewer where the calls
+        // are so many that they would take more than about 8 MB.
+        work.FSerial = FSerial;
+        work.FSlotBits = 10;
+        while (work.FSlotBits > 6 && (FCalls << work.FSlotBits) * sizeof(TFormulaWork::TRemembered) > (8u << 20))
+            --work.FSlotBits;
+        work.FRemembered.assign(FCalls << work.FSlotBits, {});
+    }
+    work.FStack.resize(std::max(FStackDepth, work.FStack.size()));
+    TExtended *top = work.FStack.data() - 1; // the operand on top
+    TFormulaWork::TRemembered *call = work.FRemembered.data();
+    const std::size_t slots = std::size_t{1} << work.FSlotBits;
+    const auto next = [&call, slots] {
+        TFormulaWork::TRemembered *const here = call;
+        call += slots;
+        return here;
+    };
     for (const TInstruction &instruction : FProgram) {
         TExtended result(0.0);
         switch (instruction.Op) {
@@ -482,22 +539,35 @@ std::optional<double> TFormula::Evaluate(double x, double y, std::vector<TExtend
             result = -*top;
             break;
         case TOp::Power:
-            result = Power(*top, instruction.Argument);
+            // x^2 is x*x and x^-1 is 1/x, each one rounding; the rest are
+            // worked out exactly, once for each argument.
+            if (instruction.Argument == 2)
+                result = *top * *top;
+            else if (instruction.Argument == 1)
+                result = *top;
+            else if (instruction.Argument == 0)
+                result = TExtended(1.0);
+            else
+                result = Remembered(next(), work.FSlotBits, *top, [n = instruction.Argument](TExtended a) {
+                    return n == -1 && a != TExtended(0.0) ? TExtended(1.0) / a : Power(a, n);
+                });
             break;
         case TOp::Abs:
             result = Abs(*top);
             break;
         case TOp::Sqrt:
-            result = Sqrt(*top);
+            result = Remembered(next(), work.FSlotBits, *top, Sqrt);
             break;
         case TOp::Exp:
-            result = Exp(*top);
+            result = Remembered(next(), work.FSlotBits, *top, Exp);
             break;
         case TOp::Sin:
-            result = Huge(*top) ? TExtended(0.0) : ExtendedFromBits(SinCorrectlyRounded(BitsOf(*top)));
+            result = Remembered(next(), work.FSlotBits, *top, [](TExtended a) {
+                return Huge(a) ? TExtended(0.0) : ExtendedFromBits(SinCorrectlyRounded(BitsOf(a)));
+            });
             break;
         case TOp::Cos:
-            result = Huge(*top) ? TExtended(0.0) : Cos(*top);
+            result = Remembered(next(), work.FSlotBits, *top, [](TExtended a) { return Huge(a) ? TExtended(0.0) : Cos(a); });
             break;
         }
         if (!Finite(result))

@@ -37,6 +37,29 @@ inline constexpr int kFormulaDeepest = 256;
 inline constexpr std::string_view kFormulaNames =
     "x, y, pi, e, + - * / ^ (a whole power from -64 to 64), abs, sqrt, exp, sin, cos";
 
+class TFormula;
+
+// The working space of evaluations, kept between them: the operand stack, and
+// for each call of a function the results of the last arguments it met. A
+// function gives the same for the same argument, and over a grid most
+// arguments come again (sin(x) all along a row, cos(y) in every row), so a
+// result found here is the one the function would give.
+class TFormulaWork {
+public:
+    struct TRemembered {
+        TExtendedBits Argument;
+        TExtendedBits Result;
+        bool Valid = false;
+    };
+
+private:
+    friend class TFormula;
+    uint64_t FSerial = 0; // the formula the results belong to
+    int FSlotBits = 0;    // each call remembers 2^FSlotBits results
+    std::vector<TExtended> FStack;
+    std::vector<TRemembered> FRemembered; // 2^FSlotBits for each call
+};
+
 // Why a text is not a formula, and where: Position is the 1-based character
 // (UTF-8 code point) at which reading from the left first fails; the text's
 // length + 1 for its end.
@@ -68,8 +91,7 @@ public:
     std::string Key() const;
 
     // z at (x, y), or nothing where the formula is undefined there (a hole).
-    // stack is the evaluation's working space, kept between calls.
-    std::optional<double> Evaluate(double x, double y, std::vector<TExtended> &stack) const;
+    std::optional<double> Evaluate(double x, double y, TFormulaWork &work) const;
 
     enum class TOp : uint8_t { X, Y, Constant, Add, Subtract, Multiply, Divide, Negate, Power, Abs, Sqrt, Exp, Sin, Cos };
     struct TInstruction {
@@ -83,5 +105,7 @@ private:
     std::vector<TInstruction> FProgram; // postfix
     std::vector<TExtended> FConstants;
     std::size_t FStackDepth = 0;
+    std::size_t FCalls = 0; // the function calls in the program
     bool FConstantOverflows = false;
+    uint64_t FSerial = 0; // one for each formula read (its copies share it)
 };

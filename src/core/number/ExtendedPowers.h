@@ -17,9 +17,15 @@ TExtendedBits SqrtCorrectlyRounded(TExtendedBits x);
 //   Power(3, 3) == 27    Power(-2, -3) == -0.125    Power(10, -1) == the nearest to 0.1
 TExtendedBits PowerCorrectlyRounded(TExtendedBits x, int n);
 
+// The x87 unit's square root is correctly rounded to the precision it is set
+// to (64 bits, SetFloatingPointMode), so it gives the same bits.
 inline TExtended Sqrt(TExtended x)
 {
+#if GRAPH3D_SOFT_EXTENDED
     return ExtendedFromBits(SqrtCorrectlyRounded(BitsOf(x)));
+#else
+    return x < 0 ? ExtendedFromBits(kDefaultNaN) : __builtin_sqrtl(x);
+#endif
 }
 
 inline TExtended Power(TExtended x, int n)

@@ -20,7 +20,7 @@ public:
     {
         if (!FFormula)
             return FunctionXY(x, y);
-        return FFormula->Evaluate(x, y, FStack).value_or(std::numeric_limits<double>::quiet_NaN());
+        return FFormula->Evaluate(x, y, FWork).value_or(std::numeric_limits<double>::quiet_NaN());
     }
 
     // The values over the grid xs x ys, into z[i * stride + j].
@@ -39,7 +39,7 @@ public:
 
 private:
     const TFormula *FFormula;
-    std::vector<TExtended> FStack;
+    TFormulaWork FWork;
 };
 
 // The decimal constant of the step: the extended value nearest 0.01, just below it.
