@@ -47,12 +47,12 @@ constexpr std::array<TFunction, 14> kFunctions{{
 }};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether a power is worked out as a call of its own (the others are a
-// product, a quotient or the operand itself).
-bool PowerIsCall(int32_t n) { return n < 0 || n > 2; }
 bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsNameRest(char c) { return IsNameStart(c) || IsDigit(c); }
+
+// Whether a power is worked out as a call that keeps its results (x^0, x^1
+// and x^2 are 1, the operand and a product).
+bool PowerIsCall(int32_t n) { return n < 0 || n > 2; }
 
 // Reading stops at the first refusal: it is thrown to the top with its place.
 struct TRefused {
