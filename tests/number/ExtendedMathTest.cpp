@@ -156,3 +156,31 @@ TEST(ExtendedMath, SpecialArguments)
 }
 
 } // namespace
+
+struct TLnRow {
+    uint16_t field;
+    uint64_t significand;
+    uint16_t resultField;
+    uint64_t result;
+};
+
+const TLnRow kLnRows[] = {
+#include "LnTable.inc"
+};
+
+// ln against values worked out apart from this code (mpmath at 600 bits), and
+// its edges.
+TEST(ExtendedMath, LnCorrectlyRoundedAgainstTheReference)
+{
+    for (const TLnRow &row : kLnRows) {
+        const TExtendedBits x{row.field, row.significand};
+        const TExtendedBits expected{row.resultField, row.result};
+        EXPECT_EQ(Show(LnCorrectlyRounded(x)), Show(expected)) << "ln " << Show(x);
+    }
+    const TExtendedBits one{0x3fff, uint64_t{1} << 63};
+    EXPECT_EQ(Show(LnCorrectlyRounded(one)), "0000:0000000000000000");
+    EXPECT_EQ(Show(LnCorrectlyRounded({0, 0})), "ffff:8000000000000000");
+    EXPECT_EQ(Show(LnCorrectlyRounded({0x8000, 0})), "ffff:8000000000000000");
+    EXPECT_EQ(Show(LnCorrectlyRounded({0xbfff, uint64_t{1} << 63})), Show(kDefaultNaN));
+    EXPECT_EQ(Show(LnCorrectlyRounded({0x7fff, uint64_t{1} << 63})), "7fff:8000000000000000");
+}

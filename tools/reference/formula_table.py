@@ -66,6 +66,12 @@ def call(name, a):
         if q < 0:
             raise Hole()
         return ext(from_mp(mpmath.sqrt(to_mp(q))))
+    if name in ("ln", "log"):
+        if q <= 0:
+            raise Hole()
+        if q == 1:
+            return V(0)
+        return ext(from_mp(mpmath.log(to_mp(q))))
     if name == "exp":
         if q > 12000:
             raise Hole()
@@ -235,6 +241,10 @@ CASES = [
     ("sqrt(1e-4940)", ["0", "0"]), ("sqrt(2e-4940)*1e2470", ["0", "0"]), ("(1e-2000)^2*1e4000", ["0", "0"]),
     ("(1e-3000)^2", ["0", "0"]), ("(-1e-3000)^3", ["0", "0"]), ("(1e-4000)^-1*1e-4000", ["0", "0"]),
     ("(x*0)^3", ["-2", "0"]),
+    ("ln(x)", ["2", "0"]), ("log(x)", ["0.5", "0"]), ("ln(x)", ["1", "0"]), ("ln(x*y)", ["1e-300", "1e-300"]),
+    ("ln(x^2 + y^2)", ["0.3", "-0.4"]), ("ln(1e4932)", ["0", "0"]), ("ln(1e-4940)", ["0", "0"]),
+    ("exp(ln(x))", ["3", "0"]), ("ln(e)", ["0", "0"]),
+    ("ln(x)", ["0", "0"]), ("ln(x)", ["-0.0", "0"]), ("ln(x)", ["-1", "0"]), ("1/ln(x)", ["1", "0"]),
     # Holes.
     ("sqrt(x)", ["-1", "0"]), ("1/x", ["0", "0"]), ("x/y", ["0", "0"]), ("exp(x)", ["20000", "0"]),
     ("1e4000*1e4000", ["0", "0"]), ("x^64", ["1e300", "0"]), ("1e300*x", ["1e300", "0"]), ("x^-2", ["0", "0"]),
@@ -255,7 +265,7 @@ def random_formula(rng, depth):
         return f"({a})^{rng.choice([2, 3, -1, -2, 5, 0])}"
     if r < 0.7:
         return f"-{a}"
-    return f"{rng.choice(['abs', 'sqrt', 'exp', 'sin', 'cos'])}({a})"
+    return f"{rng.choice(['abs', 'sqrt', 'exp', 'ln', 'sin', 'cos'])}({a})"
 
 
 rng = random.Random(20261218)

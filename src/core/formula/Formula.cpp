@@ -35,8 +35,8 @@ constexpr std::array<TFunction, 14> kFunctions{{
     {"exp", TFormula::TOp::Exp},
     {"sin", TFormula::TOp::Sin},
     {"cos", TFormula::TOp::Cos},
-    {"ln", std::nullopt},
-    {"log", std::nullopt},
+    {"ln", TFormula::TOp::Ln},
+    {"log", TFormula::TOp::Ln},
     {"tan", std::nullopt},
     {"asin", std::nullopt},
     {"acos", std::nullopt},
@@ -202,6 +202,7 @@ private:
             break;
         case TFormula::TOp::Sqrt:
         case TFormula::TOp::Exp:
+        case TFormula::TOp::Ln:
         case TFormula::TOp::Sin:
         case TFormula::TOp::Cos:
             ++FFormula.FCalls;
@@ -560,6 +561,10 @@ std::optional<double> TFormula::Evaluate(double x, double y, TFormulaWork &work)
             break;
         case TOp::Exp:
             result = Remembered(next(), work.FSlotBits, *top, Exp);
+            break;
+        case TOp::Ln:
+            result = Remembered(next(), work.FSlotBits, *top,
+                                [](TExtended a) { return ExtendedFromBits(LnCorrectlyRounded(BitsOf(a))); });
             break;
         case TOp::Sin:
             result = Remembered(next(), work.FSlotBits, *top, [](TExtended a) {

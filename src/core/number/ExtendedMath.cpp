@@ -5,6 +5,7 @@
 #include "TwoSum.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -36,13 +37,19 @@ TNatural ArcSeries(uint64_t n, int F, bool hyperbolic)
     return plus;
 }
 
-// ln 2 and pi / 2 to F bits, each within one unit of the last place.
+// ln 2 and pi / 2 to F bits, each within one unit of the last place. ln 2 is
+// kept for the last F asked (ln needs it at every call, at the same F).
 TNatural Ln2(int F)
 {
-    TNatural v = ArcSeries(3, F + 32, true); // ln 2 = 2 atanh(1/3)
-    v.ShiftLeft(1);
-    v.ShiftRight(32);
-    return v;
+    thread_local int keptF = -1;
+    thread_local TNatural kept;
+    if (F != keptF) {
+        kept = ArcSeries(3, F + 32, true); // ln 2 = 2 atanh(1/3)
+        kept.ShiftLeft(1);
+        kept.ShiftRight(32);
+        keptF = F;
+    }
+    return kept;
 }
 
 TNatural HalfPi(int F)
@@ -413,6 +420,83 @@ void SinCosFast(const TExtendedParts &x, TExtendedBits &sinOut, bool &sinDecided
     cosDecided = DecideFast(v.cosNegative, v.cosV, kFastError, -kFraction, cosOut);
 }
 
+// floor(a / d) for d below 2^96, and whether a remainder is left: 32 bits of
+// the quotient at a time, each from a remainder below d and the next 32 bits
+// of a, which fit 128 bits together.
+TNatural QuotientBySmall(const TNatural &a, unsigned __int128 d, bool &inexact)
+{
+    using U128 = unsigned __int128;
+    TNatural q;
+    U128 rest = 0;
+    for (int low = (a.BitLength() + 31) / 32 * 32 - 32; low >= 0; low -= 32) {
+        rest = rest << 32 | (a.BitsFrom(low) & 0xffffffffu);
+        q.ShiftLeft(32);
+        q += TNatural(static_cast<uint64_t>(rest / d));
+        rest %= d;
+    }
+    inexact = rest != 0;
+    return q;
+}
+
+// ln x to P bits, for a finite x > 0 other than 1. With x = m 2^k, m in
+// [1/sqrt 2, sqrt 2) (near enough: the split is taken on M's leading bits),
+// ln x = k ln 2 + 2 atanh(u), u = (m - 1) / (m + 1), |u| < 0.172, whose
+// series gains five bits a term.
+bool LnAt(const TExtendedParts &x, int P, TExtendedBits &out)
+{
+    const int F = P + 80;
+    const int length = 64 - std::countl_zero(x.M); // M has length bits
+    // m = M / 2^(length - 1) in [1, 2), or half of it from 1.40625 on.
+    const uint64_t lead = length >= 6 ? x.M >> (length - 6) : x.M << (6 - length); // floor(32 m)
+    const bool half = lead >= 45;
+    const long long k = static_cast<long long>(x.E) + (length - 1) + (half ? 1 : 0);
+    const unsigned __int128 denominator = static_cast<unsigned __int128>(1) << (length - 1 + (half ? 1 : 0));
+    const unsigned __int128 numerator = x.M;
+    // |u| in fixed point, less than one unit below the exact value.
+    const bool uNegative = numerator < denominator;
+    TNatural difference(static_cast<uint64_t>(uNegative ? denominator - numerator : numerator - denominator));
+    difference.ShiftLeft(F);
+    bool inexact = false;
+    const TNatural U = QuotientBySmall(difference, numerator + denominator, inexact);
+    // atanh |u| = sum of u^(2j+1) / (2j+1): each power and term truncated,
+    // a unit or two each.
+    TNatural U2 = U * U;
+    U2.ShiftRight(F);
+    TNatural power = U, series;
+    uint64_t terms = 0;
+    for (uint64_t j = 0; !power.IsZero(); ++j, ++terms) {
+        TNatural term = power;
+        term.Divide(2 * j + 1);
+        series += term;
+        power = power * U2;
+        power.ShiftRight(F);
+    }
+    series.ShiftLeft(1); // 2 atanh |u|
+    TNatural kln2 = Ln2(F);
+    kln2.Multiply(static_cast<uint64_t>(std::llabs(k)));
+    // k ln 2 and 2 atanh u, each with its sign.
+    const bool kNegative = k < 0;
+    TNatural V;
+    bool negative;
+    if (kNegative == uNegative || k == 0) {
+        V = kln2;
+        V += series;
+        negative = k == 0 ? uNegative : kNegative;
+    } else if (series < kln2) {
+        V = kln2;
+        V -= series;
+        negative = kNegative;
+    } else {
+        V = series;
+        V -= kln2;
+        negative = uNegative;
+    }
+    // ln 2's unit times |k|, the series' 3 units a term doubled, u's unit
+    // magnified by 2 / (1 - u^2) < 2.1, and room.
+    const TNatural error(static_cast<uint64_t>(std::llabs(k)) + 6 * terms + 16);
+    return Decide(negative, V, error, -F, out);
+}
+
 template <class At>
 TExtendedBits Decided(At &&at)
 {
@@ -441,6 +525,27 @@ TExtendedBits ExpCorrectlyRounded(TExtendedBits t)
     if (p.Top() >= -30 && ExpFast(p, out))
         return out;
     return Decided([&](int P, TExtendedBits &result) { return ExpAt(p, P, result); });
+}
+
+TExtendedBits LnCorrectlyRounded(TExtendedBits x)
+{
+    const TExtendedParts p = PartsOf(x);
+    if (p.nan)
+        return QuietNaN(x);
+    if (p.zero)
+        return {0xffff, uint64_t{1} << 63}; // -infinity
+    if (p.negative)
+        return kDefaultNaN;
+    if (p.infinite)
+        return x;
+    if (x == kOne)
+        return {0, 0};
+    // From 48 bits (128 in fixed point), which nearly always decide.
+    TExtendedBits out{};
+    for (int P = 48; P <= 1 << 16; P *= 2)
+        if (LnAt(p, P, out))
+            return out;
+    return out; // not reached for any extended argument
 }
 
 void SinCosCorrectlyRounded(TExtendedBits x, TExtendedBits &sinOut, TExtendedBits &cosOut)

@@ -1,7 +1,7 @@
 #pragma once
-// exp, cos and sin of an extended value, correctly rounded: the extended
+// exp, cos, sin and ln of an extended value, correctly rounded: the extended
 // value nearest to the exact result, ties to even (a tie cannot occur but at
-// exp(0), cos(0)). Exact integer arithmetic only, so they are the same on
+// exp(0), cos(0), ln(1)). Exact integer arithmetic only, so they are the same on
 // every processor and with every backend of the extended type.
 //
 // The result is worked out to a precision of P bits together with a bound on
@@ -15,6 +15,11 @@
 #include "Arith.h"
 
 TExtendedBits ExpCorrectlyRounded(TExtendedBits t);
+// The natural logarithm, by the exact path only (no fast path yet): ln 1 = +0,
+// ln(+-0) = -infinity (a division by zero), ln of a value below zero the
+// default NaN (an invalid operation), ln(+inf) = +inf.
+//   LnCorrectlyRounded(2) == 0x3ffe:b17217f7d1cf79ac (the nearest to ln 2)
+TExtendedBits LnCorrectlyRounded(TExtendedBits x);
 TExtendedBits CosCorrectlyRounded(TExtendedBits x);
 TExtendedBits SinCorrectlyRounded(TExtendedBits x);
 // Both at once, from one reduction of x.
