@@ -157,25 +157,25 @@ TEST(ExtendedMath, SpecialArguments)
 
 } // namespace
 
-struct TLnRow {
-    uint16_t field;
-    uint64_t significand;
-    uint16_t resultField;
-    uint64_t result;
+struct TLnTanRow {
+    uint64_t kind; // 0 ln, 1 tan
+    uint64_t field, significand;
+    uint64_t resultField, result;
 };
 
-const TLnRow kLnRows[] = {
-#include "LnTable.inc"
+const TLnTanRow kLnTanRows[] = {
+#include "LnTanTable.inc"
 };
 
-// ln against values worked out apart from this code (mpmath at 600 bits), and
-// its edges.
-TEST(ExtendedMath, LnCorrectlyRoundedAgainstTheReference)
+// ln and tan against values worked out apart from this code (mpmath at 600
+// bits), and their edges.
+TEST(ExtendedMath, LnAndTanCorrectlyRoundedAgainstTheReference)
 {
-    for (const TLnRow &row : kLnRows) {
-        const TExtendedBits x{row.field, row.significand};
-        const TExtendedBits expected{row.resultField, row.result};
-        EXPECT_EQ(Show(LnCorrectlyRounded(x)), Show(expected)) << "ln " << Show(x);
+    for (const TLnTanRow &row : kLnTanRows) {
+        const TExtendedBits x{static_cast<uint16_t>(row.field), row.significand};
+        const TExtendedBits expected{static_cast<uint16_t>(row.resultField), row.result};
+        const TExtendedBits got = row.kind == 0 ? LnCorrectlyRounded(x) : TanCorrectlyRounded(x);
+        EXPECT_EQ(Show(got), Show(expected)) << (row.kind == 0 ? "ln " : "tan ") << Show(x);
     }
     const TExtendedBits one{0x3fff, uint64_t{1} << 63};
     EXPECT_EQ(Show(LnCorrectlyRounded(one)), "0000:0000000000000000");
@@ -183,4 +183,6 @@ TEST(ExtendedMath, LnCorrectlyRoundedAgainstTheReference)
     EXPECT_EQ(Show(LnCorrectlyRounded({0x8000, 0})), "ffff:8000000000000000");
     EXPECT_EQ(Show(LnCorrectlyRounded({0xbfff, uint64_t{1} << 63})), Show(kDefaultNaN));
     EXPECT_EQ(Show(LnCorrectlyRounded({0x7fff, uint64_t{1} << 63})), "7fff:8000000000000000");
+    EXPECT_EQ(Show(TanCorrectlyRounded({0x8000, 0})), "8000:0000000000000000");
+    EXPECT_EQ(Show(TanCorrectlyRounded({0x7fff, uint64_t{1} << 63})), Show(kDefaultNaN));
 }

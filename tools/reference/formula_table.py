@@ -78,12 +78,12 @@ def call(name, a):
         if q < -12000:
             return V(0)
         return ext(from_mp(mpmath.exp(to_mp(q))))
-    if name in ("sin", "cos"):
+    if name in ("sin", "cos", "tan"):
         if abs(q) >= HUGE:
             return V(0)
         if q == 0:
-            return V(0, a.negative) if name == "sin" else V(1)
-        f = mpmath.sin if name == "sin" else mpmath.cos
+            return V(0, a.negative) if name != "cos" else V(1)
+        f = {"sin": mpmath.sin, "cos": mpmath.cos, "tan": mpmath.tan}[name]
         return ext(from_mp(f(to_mp(q))))
     raise ValueError(name)
 
@@ -243,7 +243,8 @@ CASES = [
     ("(x*0)^3", ["-2", "0"]),
     ("ln(x)", ["2", "0"]), ("log(x)", ["0.5", "0"]), ("ln(x)", ["1", "0"]), ("ln(x*y)", ["1e-300", "1e-300"]),
     ("ln(x^2 + y^2)", ["0.3", "-0.4"]), ("ln(1e4932)", ["0", "0"]), ("ln(1e-4940)", ["0", "0"]),
-    ("exp(ln(x))", ["3", "0"]), ("ln(e)", ["0", "0"]),
+    ("exp(ln(x))", ["3", "0"]), ("ln(e)", ["0", "0"]), ("tan(x)", ["1", "0"]), ("tan(x)", ["-0.0", "0"]),
+    ("tan(x)*y", ["1.5707963267948966", "2"]), ("tan(x)", ["1e19", "0"]), ("tan(pi/2)", ["0", "0"]),
     ("ln(x)", ["0", "0"]), ("ln(x)", ["-0.0", "0"]), ("ln(x)", ["-1", "0"]), ("1/ln(x)", ["1", "0"]),
     # Holes.
     ("sqrt(x)", ["-1", "0"]), ("1/x", ["0", "0"]), ("x/y", ["0", "0"]), ("exp(x)", ["20000", "0"]),
@@ -265,7 +266,7 @@ def random_formula(rng, depth):
         return f"({a})^{rng.choice([2, 3, -1, -2, 5, 0])}"
     if r < 0.7:
         return f"-{a}"
-    return f"{rng.choice(['abs', 'sqrt', 'exp', 'ln', 'sin', 'cos'])}({a})"
+    return f"{rng.choice(['abs', 'sqrt', 'exp', 'ln', 'sin', 'cos', 'tan'])}({a})"
 
 
 rng = random.Random(20261218)

@@ -37,7 +37,7 @@ constexpr std::array<TFunction, 14> kFunctions{{
     {"cos", TFormula::TOp::Cos},
     {"ln", TFormula::TOp::Ln},
     {"log", TFormula::TOp::Ln},
-    {"tan", std::nullopt},
+    {"tan", TFormula::TOp::Tan},
     {"asin", std::nullopt},
     {"acos", std::nullopt},
     {"atan", std::nullopt},
@@ -205,6 +205,7 @@ private:
         case TFormula::TOp::Ln:
         case TFormula::TOp::Sin:
         case TFormula::TOp::Cos:
+        case TFormula::TOp::Tan:
             ++FFormula.FCalls;
             break;
         case TFormula::TOp::Power:
@@ -457,7 +458,7 @@ namespace {
 
 bool Finite(TExtended v) { return !IsInfinite(v) && !IsNotANumber(v); }
 
-// sin and cos of an argument of magnitude 2^63 or more are +0.
+// sin, cos and tan of an argument of magnitude 2^63 or more are +0.
 bool Huge(TExtended v) { return Abs(v) >= TExtended(0x1p63); }
 
 } // namespace
@@ -573,6 +574,11 @@ std::optional<double> TFormula::Evaluate(double x, double y, TFormulaWork &work)
             break;
         case TOp::Cos:
             result = Remembered(next(), work.FSlotBits, *top, [](TExtended a) { return Huge(a) ? TExtended(0.0) : Cos(a); });
+            break;
+        case TOp::Tan:
+            result = Remembered(next(), work.FSlotBits, *top, [](TExtended a) {
+                return Huge(a) ? TExtended(0.0) : ExtendedFromBits(TanCorrectlyRounded(BitsOf(a)));
+            });
             break;
         }
         if (!Finite(result))

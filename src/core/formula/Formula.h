@@ -35,7 +35,7 @@ inline constexpr int kFormulaDeepest = 256;
 
 // What the language offers, for the line under the field and the manual.
 inline constexpr std::string_view kFormulaNames =
-    "x, y, pi, e, + - * / ^ (a whole power from -64 to 64), abs, sqrt, exp, ln (or log), sin, cos";
+    "x, y, pi, e, + - * / ^ (a whole power from -64 to 64), abs, sqrt, exp, ln (or log), sin, cos, tan";
 
 class TFormula;
 
@@ -93,7 +93,7 @@ public:
     // z at (x, y), or nothing where the formula is undefined there (a hole).
     std::optional<double> Evaluate(double x, double y, TFormulaWork &work) const;
 
-    enum class TOp : uint8_t { X, Y, Constant, Add, Subtract, Multiply, Divide, Negate, Power, Abs, Sqrt, Exp, Ln, Sin, Cos };
+    enum class TOp : uint8_t { X, Y, Constant, Add, Subtract, Multiply, Divide, Negate, Power, Abs, Sqrt, Exp, Ln, Sin, Cos, Tan };
     struct TInstruction {
         TOp Op;
         int32_t Argument; // a constant's index, a power's exponent

@@ -161,46 +161,102 @@ bool CosNegative(unsigned quadrant, bool rNegative)
     return quadrant == 2 || (quadrant == 1 && !rNegative) || (quadrant == 3 && rNegative);
 }
 
-bool TrigAt(const TExtendedParts &x, int P, bool cosine, TExtendedBits &out)
+// |x| = q pi/2 + r in fixed point with F fraction bits: |r| <= pi/4 (about),
+// off by at most q + 1 units; j = q mod 4.
+struct TReduced {
+    int F;
+    TNatural R, q;
+    bool rNegative;
+    unsigned j;
+};
+
+TReduced Reduce(const TExtendedParts &x, int P)
 {
+    TReduced out;
     const int top = x.Top();
-    const int F = P + std::max(top, 0) + 80;
-    const TNatural halfPi = HalfPi(F);
-    const TNatural X = Fixed(x, F);
-    // x = q pi/2 + r with |r| <= pi/4 (about): q from the quotient, rounded.
+    out.F = P + std::max(top, 0) + 80;
+    const TNatural halfPi = HalfPi(out.F);
+    const TNatural X = Fixed(x, out.F);
+    // q from the quotient, rounded.
     bool inexact = false;
     TNatural twiceX = X;
     twiceX.ShiftLeft(1);
-    TNatural q = TNatural::Quotient(twiceX, halfPi, inexact); // floor(2x / (pi/2))
-    const bool roundUp = q.Bit(0);
-    q.ShiftRight(1);
+    out.q = TNatural::Quotient(twiceX, halfPi, inexact); // floor(2x / (pi/2))
+    const bool roundUp = out.q.Bit(0);
+    out.q.ShiftRight(1);
     if (roundUp)
-        q += TNatural(1);
-    TNatural qHalfPi = halfPi * q;
-    bool rNegative = false;
-    TNatural R = X;
-    if (R < qHalfPi) {
-        rNegative = true;
-        R = qHalfPi;
-        R -= X;
+        out.q += TNatural(1);
+    TNatural qHalfPi = halfPi * out.q;
+    out.rNegative = false;
+    out.R = X;
+    if (out.R < qHalfPi) {
+        out.rNegative = true;
+        out.R = qHalfPi;
+        out.R -= X;
     } else {
-        R -= qHalfPi;
+        out.R -= qHalfPi;
     }
+    out.j = static_cast<unsigned>(out.q.BitsFrom(0) & 3);
+    return out;
+}
+
+bool TrigAt(const TExtendedParts &x, int P, bool cosine, TExtendedBits &out)
+{
+    const TReduced r = Reduce(x, P);
     // |x| = q pi/2 + s with s = -r or r; j = q mod 4:
     //   sin |x| = sin s, cos s, -sin s, -cos s      cos |x| = cos s, -sin s, -cos s, sin s
     // and sin x takes x's sign, cos x does not.
-    const unsigned j = static_cast<unsigned>(q.BitsFrom(0) & 3);
-    const bool needSin = cosine == ((j & 1) == 1);
+    const bool needSin = cosine == ((r.j & 1) == 1);
     int terms = 0;
-    const TNatural S = needSin ? Series(R, F, 1, 2, true, terms) : Series(R, F, 0, 2, true, terms);
-    const bool negative = cosine ? CosNegative(j, rNegative) : SinNegative(j, rNegative, x.negative);
+    const TNatural S = needSin ? Series(r.R, r.F, 1, 2, true, terms) : Series(r.R, r.F, 0, 2, true, terms);
+    const bool negative = cosine ? CosNegative(r.j, r.rNegative) : SinNegative(r.j, r.rNegative, x.negative);
     // r is off by at most q + 1 units (q times pi/2's error, and x's own
     // rounding to F bits: none); sin and cos do not magnify it.
-    TNatural error = q;
+    TNatural error = r.q;
     error += TNatural(1);
     error.ShiftLeft(1);
     error += TNatural(static_cast<uint64_t>(terms * terms) + 16);
-    return Decide(negative, S, error, -F, out);
+    return Decide(negative, S, error, -r.F, out);
+}
+
+// tan x to P bits: tan |x| = tan s for an even q, -cot s for an odd one
+// (s = -r or r), from sin |s| and cos s with their errors: the quotient's
+// interval, from the smallest numerator over the largest denominator to the
+// largest over the smallest, must round one way.
+bool TanAt(const TExtendedParts &x, int P, TExtendedBits &out)
+{
+    const TReduced r = Reduce(x, P);
+    int sinTerms = 0, cosTerms = 0;
+    const TNatural sinR = Series(r.R, r.F, 1, 2, true, sinTerms);
+    const TNatural cosR = Series(r.R, r.F, 0, 2, true, cosTerms);
+    const bool odd = r.j & 1;
+    const TNatural &numerator = odd ? cosR : sinR;
+    const TNatural &denominator = odd ? sinR : cosR;
+    TNatural base = r.q;
+    base += TNatural(1);
+    base.ShiftLeft(1);
+    TNatural numeratorError = base, denominatorError = base;
+    numeratorError += TNatural(static_cast<uint64_t>((odd ? cosTerms : sinTerms) * (odd ? cosTerms : sinTerms)) + 16);
+    denominatorError += TNatural(static_cast<uint64_t>((odd ? sinTerms : cosTerms) * (odd ? sinTerms : cosTerms)) + 16);
+    if (!(denominatorError < denominator) || !(numeratorError < numerator))
+        return false;
+    TNatural low = numerator, high = numerator, lowDenominator = denominator, highDenominator = denominator;
+    low -= numeratorError;
+    high += numeratorError;
+    lowDenominator -= denominatorError;  // the smallest denominator, for the largest quotient
+    highDenominator += denominatorError; // and the largest, for the smallest
+    // Quotients with F fraction bits: the smallest rounded down, the largest up.
+    low.ShiftLeft(r.F);
+    high.ShiftLeft(r.F);
+    bool lowInexact = false, highInexact = false;
+    const TNatural smallest = TNatural::Quotient(low, highDenominator, lowInexact);
+    TNatural largest = TNatural::Quotient(high, lowDenominator, highInexact);
+    if (highInexact)
+        largest += TNatural(1);
+    // tan |x| is negative where s < 0 for an even q and where s > 0 for an odd one; tan is odd.
+    const bool negative = (r.rNegative != odd) != x.negative;
+    out = RoundToExtendedBits(negative, smallest, false, -r.F);
+    return RoundToExtendedBits(negative, largest, false, -r.F) == out;
 }
 
 // ---- The fast path -----------------------------------------------------------
@@ -532,7 +588,7 @@ TExtendedBits LnCorrectlyRounded(TExtendedBits x)
     const TExtendedParts p = PartsOf(x);
     if (p.nan)
         return QuietNaN(x);
-    if (p.zero)
+    if (p.zero || p.M == 0)
         return {0xffff, uint64_t{1} << 63}; // -infinity
     if (p.negative)
         return kDefaultNaN;
@@ -571,6 +627,18 @@ void SinCosCorrectlyRounded(TExtendedBits x, TExtendedBits &sinOut, TExtendedBit
         sinOut = Decided([&](int P, TExtendedBits &result) { return TrigAt(p, P, false, result); });
     if (!cosDecided)
         cosOut = Decided([&](int P, TExtendedBits &result) { return TrigAt(p, P, true, result); });
+}
+
+TExtendedBits TanCorrectlyRounded(TExtendedBits x)
+{
+    const TExtendedParts p = PartsOf(x);
+    if (p.nan)
+        return QuietNaN(x);
+    if (p.infinite)
+        return kDefaultNaN;
+    if (p.zero || p.Top() < -34)
+        return x; // x + x^3/3 rounds to x
+    return Decided([&](int P, TExtendedBits &result) { return TanAt(p, P, result); });
 }
 
 TExtendedBits CosCorrectlyRounded(TExtendedBits x)

@@ -1,7 +1,7 @@
 #pragma once
-// exp, cos, sin and ln of an extended value, correctly rounded: the extended
-// value nearest to the exact result, ties to even (a tie cannot occur but at
-// exp(0), cos(0), ln(1)). Exact integer arithmetic only, so they are the same on
+// exp, cos, sin, tan and ln of an extended value, correctly rounded: the
+// extended value nearest to the exact result, ties to even (a tie cannot occur
+// but at exp(0), cos(0), ln(1)). Exact integer arithmetic only, so they are the same on
 // every processor and with every backend of the extended type.
 //
 // The result is worked out to a precision of P bits together with a bound on
@@ -22,6 +22,9 @@ TExtendedBits ExpCorrectlyRounded(TExtendedBits t);
 TExtendedBits LnCorrectlyRounded(TExtendedBits x);
 TExtendedBits CosCorrectlyRounded(TExtendedBits x);
 TExtendedBits SinCorrectlyRounded(TExtendedBits x);
+// The tangent, by the exact path only (sine and cosine with their errors, and
+// the interval of their quotient): tan of an infinity or a NaN is the default NaN.
+TExtendedBits TanCorrectlyRounded(TExtendedBits x);
 // Both at once, from one reduction of x.
 void SinCosCorrectlyRounded(TExtendedBits x, TExtendedBits &sinOut, TExtendedBits &cosOut);
 
