@@ -58,7 +58,8 @@ BENCHMARK(BM_DrawLine_Long);
 // The whole default mesh without any window: clear, sample, project, draw.
 // With newDomain every Start is over a domain the last one did not have, so
 // every surface value is computed afresh; otherwise the last Start's are reused.
-void CoreRun(benchmark::State &state, bool newDomain)
+// With formula, the surface is that typed formula.
+void CoreRun(benchmark::State &state, bool newDomain, const TFormula *formula = nullptr)
 {
     auto d = std::make_unique<TDrawing3D>();
     TBounds b;
@@ -69,7 +70,7 @@ void CoreRun(benchmark::State &state, bool newDomain)
     for (auto _ : state) {
         if (newDomain)
             b.BoundY2 = edges[k++ & 1];
-        DrawingRun(*d, b);
+        DrawingRun(*d, b, {}, nullptr, formula);
         benchmark::DoNotOptimize(d->Bitmap.Bits());
     }
     state.SetItemsProcessed(state.iterations() * kMeshSegments);
@@ -132,17 +133,7 @@ void BM_CoreRun_Formula(benchmark::State &state)
         state.SkipWithError(refusal.Text().c_str());
         return;
     }
-    auto d = std::make_unique<TDrawing3D>();
-    TBounds b;
-    PrepareFreshView(*d);
-    ReadParameters(DefaultEntryTexts(), *d, b);
-    const double edges[2] = {2.5, 2.4999999};
-    int k = 0;
-    for (auto _ : state) {
-        b.BoundY2 = edges[k++ & 1];
-        DrawingRun(*d, b, {}, nullptr, &*formula);
-        benchmark::DoNotOptimize(d->Bitmap.Bits());
-    }
+    CoreRun(state, true, &*formula);
     state.SetLabel(text.size() > 40 ? "200 operations" : text);
 }
 BENCHMARK(BM_CoreRun_Formula)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);

@@ -76,10 +76,7 @@ TPixelMapping PixelMappingOf(const TDrawing3D &d)
 
 const char *TDrawing3D::PixelOf(const TPoint3D &P, TScreenPoint &out) const noexcept
 {
-    if (IsHole(P)) {
-        out = kHolePixel;
-        return nullptr;
-    }
+    // A hole's NaN settles nothing in doubles: it goes on to ExtendedPixelOf.
     if (kPixelInDoubles && DoubleDoublePixel<kNativeFma>(PixelMappingOf(*this), P.x, P.y, P.z, out))
         return nullptr;
     return ExtendedPixelOf(P, out);

@@ -435,8 +435,6 @@ bool TFormula::IsDefault() const
 
 std::string TFormula::Key() const
 {
-    if (IsDefault())
-        return {};
     std::string key;
     const auto put = [&key](const auto &value) {
         key.append(reinterpret_cast<const char *>(&value), sizeof value);
@@ -533,9 +531,7 @@ std::optional<double> TFormula::Evaluate(double x, double y, TFormulaWork &work)
             break;
         case TOp::Divide:
             --top;
-            if (top[1] == TExtended(0.0))
-                return std::nullopt; // a division by zero, or 0/0
-            result = top[0] / top[1];
+            result = top[0] / top[1]; // by zero: infinite or NaN, a hole
             break;
         case TOp::Negate:
             result = -*top;
@@ -543,12 +539,10 @@ std::optional<double> TFormula::Evaluate(double x, double y, TFormulaWork &work)
         case TOp::Power:
             // x^2 is x*x and x^-1 is 1/x, each one rounding; the rest are
             // worked out exactly, once for each argument.
-            if (instruction.Argument == 2)
-                result = *top * *top;
-            else if (instruction.Argument == 1)
-                result = *top;
-            else if (instruction.Argument == 0)
-                result = TExtended(1.0);
+            if (!PowerIsCall(instruction.Argument))
+                result = instruction.Argument == 2   ? *top * *top
+                         : instruction.Argument == 1 ? *top
+                                                     : TExtended(1.0);
             else
                 result = Remembered(next(), work.FSlotBits, *top, [n = instruction.Argument](TExtended a) {
                     return n == -1 && a != TExtended(0.0) ? TExtended(1.0) / a : Power(a, n);

@@ -87,7 +87,7 @@ public:
     bool IsDefault() const;
 
     // The program as bytes: equal for two formulas exactly when they give the
-    // same values (whatever their spacing), "" for the default formula.
+    // same values (whatever their spacing).
     std::string Key() const;
 
     // z at (x, y), or nothing where the formula is undefined there (a hole).

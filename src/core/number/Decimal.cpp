@@ -18,19 +18,13 @@ TNatural PowerOfTen(int n)
     return p;
 }
 
-} // namespace
-
-TExtended ScaleDecimal(uint64_t m, int e, int k)
+// a 2^e 10^k rounded once, for a > 0.
+TExtended Scaled(TNatural a, int e, int k)
 {
-    if (m == 0)
-        return TExtended(0.0);
     TNatural n = PowerOfTen(std::abs(k));
-    if (k >= 0) {
-        n.Multiply(m);
-        return ExtendedFromBits(RoundToExtendedBits(false, n, false, e));
-    }
-    // m 2^e / 10^-k: a quotient of 68 or 69 bits, and whether a remainder is left.
-    TNatural a(m);
+    if (k >= 0)
+        return ExtendedFromBits(RoundToExtendedBits(false, a * n, false, e));
+    // a 2^e / 10^-k: a quotient of 68 or 69 bits, and whether a remainder is left.
     const int t = 68 + n.BitLength() - a.BitLength();
     if (t >= 0)
         a.ShiftLeft(t);
@@ -39,6 +33,15 @@ TExtended ScaleDecimal(uint64_t m, int e, int k)
     bool inexact = false;
     const TNatural q = TNatural::Quotient(a, n, inexact);
     return ExtendedFromBits(RoundToExtendedBits(false, q, inexact, e - t));
+}
+
+} // namespace
+
+TExtended ScaleDecimal(uint64_t m, int e, int k)
+{
+    if (m == 0)
+        return TExtended(0.0);
+    return Scaled(TNatural(m), e, k);
 }
 
 TExtended NearestExtended(std::string_view digits, long k)
@@ -69,15 +72,5 @@ TExtended NearestExtended(std::string_view digits, long k)
     }
     a.Multiply(scale);
     a += TNatural(chunk);
-    TNatural n = PowerOfTen(static_cast<int>(k < 0 ? -k : k));
-    if (k >= 0)
-        return ExtendedFromBits(RoundToExtendedBits(false, a * n, false, 0));
-    const int t = 68 + n.BitLength() - a.BitLength();
-    if (t >= 0)
-        a.ShiftLeft(t);
-    else
-        n.ShiftLeft(-t);
-    bool inexact = false;
-    const TNatural q = TNatural::Quotient(a, n, inexact);
-    return ExtendedFromBits(RoundToExtendedBits(false, q, inexact, -t));
+    return Scaled(a, 0, static_cast<int>(k));
 }

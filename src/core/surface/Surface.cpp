@@ -35,6 +35,7 @@ public:
                 z[i * stride + j] = At(xs[i], ys[j]);
     }
 
+    // "" for FunctionXY.
     std::string Key() const { return FFormula ? FFormula->Key() : std::string(); }
 
 private:
