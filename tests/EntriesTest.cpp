@@ -40,6 +40,10 @@ const TEntrySet kEntrySets[] = {
     {"non-ASCII", With({{12, "\xe2\x88\x92" "2.5"}, {13, "2,5 \xc3\xa9\xf0\x9f\x99\x82"}})},
     {"spaces at either end", With({{0, " -0.6"}, {1, "-0.6  "}, {5, ""}})},
     {"a Start that fails", With({{11, "1e10"}, {10, "0"}, {0, "1"}, {1, "0"}, {2, "0"}, {3, "1"}, {4, "0"}, {5, "0"}})},
+    {"a formula with holes", With({{0, "0.3"}}, "sqrt(1 - x^2 - y^2)")},
+    {"the default formula spaced otherwise", With({}, "cos(4*x^2+2*y^2)*exp(-(x^2+y^2))")},
+    {"a formula that is refused, with a line break, & and <", With({}, "x < 2 &\n\xff y\\")},
+    {"an empty formula", With({}, "")},
 };
 
 // Each format written, then read: the same fourteen texts, and the picture
@@ -72,6 +76,11 @@ TEST(PictureEntries, TheBlockReadsAsDocumented)
     EXPECT_NE(block.find("\nboundy2 = \\x01\n"), std::string::npos) << block;
     // U+FFFE, which no XML reader takes, byte by byte; U+FFFD as it is.
     EXPECT_NE(block.find("\nboundy1 = \\xef\\xbf\\xbe\xef\xbf\xbd\n"), std::string::npos) << block;
+    EXPECT_EQ(block.find("function"), std::string::npos) << block;
+    // Another formula makes it version 2, the formula on a line of its own at the end.
+    const std::string typed = EntryBlock(With({}, "x*y\t/ 2"));
+    EXPECT_EQ(typed.substr(0, 18), "graph3d-entries 2\n");
+    EXPECT_EQ(typed.substr(typed.size() - 35), "\nboundy2 = 2.5\nfunction = x*y\\t/ 2\n");
 }
 
 // What is not such a picture, or holds the block damaged, is told, and nothing read.
@@ -101,8 +110,16 @@ TEST(PictureEntries, FilesWithoutReadableEntriesAreToldSo)
         {"a PPM without entries", bare.str(), "it holds no graph3d entries"},
         {"an SVG without entries", replaced(svg, "<metadata id=\"graph3d-entries\">", "<metadata>"),
          "it holds no graph3d entries"},
-        {"a newer format", replaced(ppm, "# graph3d-entries 1", "# graph3d-entries 2"),
-         "it holds graph3d entries of a newer format (version 2); this graph3d reads version 1"},
+        {"a newer format", replaced(ppm, "# graph3d-entries 1", "# graph3d-entries 3"),
+         "it holds graph3d entries of a newer format (version 3); this graph3d reads versions up to 2"},
+        // Version 2 has the formula's line, version 1 has none.
+        {"version 2 without its formula", replaced(ppm, "# graph3d-entries 1", "# graph3d-entries 2"),
+         "its graph3d entries are damaged: function is missing"},
+        {"version 1 with a formula", replaced(ppm, "# k2 = 1\n", "# k2 = 1\n# function = x\n"),
+         "its graph3d entries are damaged: line 9 names no field (function)"},
+        {"a formula twice", replaced(replaced(ppm, "# graph3d-entries 1", "# graph3d-entries 2"), "# k2 = 1\n",
+                                     "# k2 = 1\n# function = x\n# function = x\n"),
+         "its graph3d entries are damaged: function is given twice"},
         // Versions count from 1 without leading zeros: neither is newer.
         {"version 0", replaced(ppm, "# graph3d-entries 1", "# graph3d-entries 0"),
          "its graph3d entries are damaged: \"0\" is not a version (they are 1, 2, 3, ...)"},
@@ -146,6 +163,9 @@ TEST(EntryLink, FragmentsRoundTripAndRefuseWhatIsBroken)
               "i1=-0.6&i2=-0.6&j1=1&j2=0&k1=0&k2=1&x1=-4.5&x2=4.5&y1=-2&y2=2&boundx1=-2.5&boundx2=2.5&boundy1=-2.5"
               "&boundy2=2.5");
     EXPECT_EQ(EntryLinkFragment(With({{0, "1 & 2=\xc3\xa9#"}})).substr(0, 26), "i1=1%20%26%202%3D%C3%A9%23");
+    // A formula other than the default text comes last, as f.
+    const std::string typed = EntryLinkFragment(With({}, "sqrt(1 - x^2)*y"));
+    EXPECT_EQ(typed.substr(typed.find("&boundy2")), "&boundy2=2.5&f=sqrt%281%20-%20x%5E2%29%2Ay");
     for (const auto &[what, texts] : kEntrySets) {
         std::string error;
         const auto back = ParseEntryLinkFragment("#" + EntryLinkFragment(texts), error);
@@ -164,12 +184,22 @@ TEST(EntryLink, FragmentsRoundTripAndRefuseWhatIsBroken)
         {"i1&" + whole, "\"i1\" names no field"},
         {"i1=%G0&" + whole.substr(whole.find('&') + 1), "%G0 is not a byte"},
         {"i1=5%2", "%2 is not a byte"},
+        {whole + "&f=x&f=y", "f is given twice"},
+        {whole + "&F=x", "\"F\" names no field"},
     };
     for (const auto &b : broken) {
         std::string error;
         EXPECT_FALSE(ParseEntryLinkFragment(b.fragment, error)) << b.fragment;
         EXPECT_EQ(error, b.error) << b.fragment;
     }
+    // The formula may stand anywhere; a link without it is the default formula.
+    std::string error;
+    const auto first = ParseEntryLinkFragment("f=x%2By&" + whole, error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(*first, With({}, "x+y"));
+    const auto plain = ParseEntryLinkFragment(whole, error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(plain->Formula, kDefaultFormula);
 }
 
 } // namespace

@@ -112,11 +112,14 @@ std::string FailureOf(Call &&call)
     }
 }
 
-// The default entry texts with some fields changed: {{field, text}, ...}.
-inline TEntryTexts With(std::initializer_list<std::pair<int, std::string>> changes)
+// The default entry texts with some fields changed: {{field, text}, ...}, and
+// the formula formula.
+inline TEntryTexts With(std::initializer_list<std::pair<int, std::string>> changes,
+                        std::string_view formula = kDefaultFormula)
 {
     TEntryTexts texts = DefaultEntryTexts();
     for (const auto &[field, text] : changes)
         texts[static_cast<std::size_t>(field)] = text;
+    texts.Formula = formula;
     return texts;
 }

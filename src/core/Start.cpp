@@ -37,17 +37,28 @@ void PrepareFreshView(TDrawing3D &drawing)
     drawing.ClearImage(255, 255, 255);
 }
 
+std::string FormulaRefusedText(const TFormulaRefusal &refusal)
+{
+    return "The formula cannot be read: " + refusal.Text();
+}
+
 TStartOutcome PerformStart(const TEntryTexts &texts, TDrawing3D &drawing, TBounds &bounds, const TRunHooks &hooks,
-                           TRunRecord *record, TRunFunction run, const TFormula *formula)
+                           TRunRecord *record, TRunFunction run)
 {
     TStartOutcome outcome;
+    outcome.Stage = "read";
+    TFormulaRefusal refusal;
+    const std::optional<TFormula> formula = TFormula::Read(texts.Formula, refusal);
+    if (!formula) {
+        outcome.Error = FormulaRefusedText(refusal);
+        return outcome;
+    }
     try {
-        outcome.Stage = "read";
-        if (formula && formula->ConstantOverflows())
+        if (formula->ConstantOverflows())
             RaiseMathError(kOverflow);
         ReadParameters(texts, drawing, bounds);
         outcome.Stage = "run";
-        run(drawing, bounds, hooks, record, formula);
+        run(drawing, bounds, hooks, record, &*formula);
         outcome.Stage = nullptr;
     } catch (const EMathError &failure) {
         outcome.Error = failure.what();

@@ -26,9 +26,18 @@ inline constexpr std::array<const char *, kEntryCount> kEntryDefaults = {
 std::array<double *, kEntryCount> EntryTargets(TDrawing3D &drawing, TBounds &bounds);
 std::array<double, kEntryCount> StoredEntries(const TDrawing3D &drawing, const TBounds &bounds);
 
-// The texts of all fourteen fields, in reading order.
-using TEntryTexts = std::array<std::string, kEntryCount>;
+// The texts a Start reads: the fourteen fields, in reading order, and the
+// surface's formula (the fifteenth entry, read first). Two are equal when all
+// fifteen are.
+struct TEntryTexts : std::array<std::string, kEntryCount> {
+    std::string Formula{kDefaultFormula};
+    bool operator==(const TEntryTexts &) const = default;
+};
 TEntryTexts DefaultEntryTexts();
+
+// The box's text for a formula that cannot be read:
+//   "The formula cannot be read: an operator is missing at character 3"
+std::string FormulaRefusedText(const TFormulaRefusal &refusal);
 
 // Reads the fields in order, storing each right after it is read. A failing
 // field stops the reading: the fields before it stay stored, the later ones
@@ -50,11 +59,12 @@ struct TStartOutcome {
 // The drawing run a Start uses: DrawingRun, or DrawingRunDirect to compare.
 using TRunFunction = void (*)(TDrawing3D &, const TBounds &, const TRunHooks &, TRunRecord *, const TFormula *);
 
-// Start: ReadParameters, then the run with the window's hooks. A failure stops
-// it where it happens and is told in the outcome; whatever was stored or drawn
-// before it stays. With record, the sample count of every curve is kept there.
-// With formula, the surface is that formula: a constant of it beyond the range
-// stops the Start before any field is read ("Floating point overflow").
+// Start: the formula read, then ReadParameters, then the run with the
+// window's hooks. A formula that cannot be read, or one of whose constants is
+// beyond the range ("Floating point overflow"), stops the Start before any
+// field is read. A failure stops it where it happens and is told in the
+// outcome; whatever was stored or drawn before it stays. With record, the
+// sample count of every curve (and the holes) is kept there.
 TStartOutcome PerformStart(const TEntryTexts &texts, TDrawing3D &drawing, TBounds &bounds,
                            const TRunHooks &hooks = {}, TRunRecord *record = nullptr,
-                           TRunFunction run = DrawingRun, const TFormula *formula = nullptr);
+                           TRunFunction run = DrawingRun);

@@ -25,14 +25,6 @@ TEntryTexts TextsOf(const char *const (&texts)[kEntryCount])
     return t;
 }
 
-TFormula Read(const char *text)
-{
-    TFormulaRefusal refusal;
-    const auto formula = TFormula::Read(text, refusal);
-    EXPECT_TRUE(formula) << text << ": " << refusal.Text();
-    return formula.value_or(*TFormula::Read("x", refusal));
-}
-
 struct TDrawn {
     std::optional<std::string> Error;
     const char *Stage;
@@ -42,15 +34,20 @@ struct TDrawn {
     std::unique_ptr<TDrawing3D> Drawing;
 };
 
-TDrawn Draw(const TEntryTexts &texts, const TFormula *formula, TRunFunction run = DrawingRun)
+TEntryTexts WithFormula(TEntryTexts texts, std::string_view formula)
+{
+    texts.Formula = formula;
+    return texts;
+}
+
+TDrawn Draw(const TEntryTexts &texts, std::string_view formula, TRunFunction run = DrawingRun)
 {
     TDrawn out;
     out.Drawing = std::make_unique<TDrawing3D>();
     Blank(*out.Drawing, 600, 500);
     TBounds bounds;
-    const TStartOutcome outcome = PerformStart(texts, *out.Drawing, bounds,
-                                               {nullptr, [&out] { return ++out.Curves, true; }}, &out.Record, run,
-                                               formula);
+    const TStartOutcome outcome = PerformStart(WithFormula(texts, formula), *out.Drawing, bounds,
+                                               {nullptr, [&out] { return ++out.Curves, true; }}, &out.Record, run);
     out.Error = outcome.Error;
     out.Stage = outcome.Stage;
     out.Hash = RasterHash(out.Drawing->Bitmap);
@@ -72,10 +69,10 @@ TEST(FormulaRun, TheGridRunEqualsThePlainRun)
     failingLater[5] = "1e30";
     for (const char *text : {"x*y", "sqrt(4 - x^2 - y^2)", "x^2 - y^2", "1/(x*y)", "sqrt(x)", "sqrt(-1 - x^2)",
                              "exp(x^2 + y^2)^2", "sin(3*x)*cos(2*y)/(x + 0.03)", "abs(x) - abs(y)"}) {
-        const TFormula formula = Read(text);
+        const char *formula = (text);
         for (const TEntryTexts *texts : std::vector<const TEntryTexts *>{&defaults, &oblique, &failing, &failingLater}) {
-            const TDrawn grid = Draw(*texts, &formula);
-            const TDrawn plain = Draw(*texts, &formula, DrawingRunDirect);
+            const TDrawn grid = Draw(*texts, formula);
+            const TDrawn plain = Draw(*texts, formula, DrawingRunDirect);
             const std::string which = std::string(text) + " with " + (*texts)[0] + " " + (*texts)[5] + " " + (*texts)[6];
             EXPECT_EQ(grid.Error, plain.Error) << which;
             EXPECT_EQ(grid.Curves, plain.Curves) << which;
@@ -90,10 +87,10 @@ TEST(FormulaRun, TheGridRunEqualsThePlainRun)
 // The default text draws today's picture, and through the same shortcut.
 TEST(FormulaRun, TheDefaultTextIsTheDefaultPicture)
 {
-    const TFormula formula = Read(" cos(4*x^2+2*y^2)*exp(-(x^2+y^2)) ");
+    const char *formula = (" cos(4*x^2+2*y^2)*exp(-(x^2+y^2)) ");
     for (const TEntryTexts &texts : {DefaultEntryTexts(), TextsOf(kFailingWindow)}) {
-        const TDrawn typed = Draw(texts, &formula);
-        const TDrawn plain = Draw(texts, nullptr);
+        const TDrawn typed = Draw(texts, formula);
+        const TDrawn plain = Draw(texts, kDefaultFormula);
         EXPECT_EQ(typed.Error, plain.Error);
         EXPECT_EQ(typed.Curves, plain.Curves);
         EXPECT_EQ(typed.Hash, plain.Hash);
@@ -104,27 +101,27 @@ TEST(FormulaRun, TheDefaultTextIsTheDefaultPicture)
 // nothing and does not fail, even where every defined vertex would.
 TEST(FormulaRun, HolesAreNeitherProjectedNorDrawn)
 {
-    const TFormula none = Read("sqrt(-1 - x^2)");
+    const char *none = ("sqrt(-1 - x^2)");
     for (const TEntryTexts &texts : {DefaultEntryTexts(), TextsOf(kFailingWindow)}) {
-        const TDrawn drawn = Draw(texts, &none);
+        const TDrawn drawn = Draw(texts, none);
         EXPECT_FALSE(drawn.Error) << *drawn.Error;
         EXPECT_EQ(drawn.Curves, 202);
         EXPECT_TRUE(LitPixels(drawn.Drawing->Bitmap).empty());
     }
     // Left of x = 0 every sample is a hole: in the failing window the run
     // fails at the first sample right of it, on the first red curve there.
-    const TFormula right = Read("sqrt(x)");
-    const TDrawn drawn = Draw(TextsOf(kFailingWindow), &right);
+    const char *right = ("sqrt(x)");
+    const TDrawn drawn = Draw(TextsOf(kFailingWindow), right);
     ASSERT_TRUE(drawn.Error);
     EXPECT_EQ(*drawn.Error, "Invalid floating point operation");
     EXPECT_GE(drawn.Curves, 50);
     EXPECT_LE(drawn.Curves, 51);
     EXPECT_TRUE(LitPixels(drawn.Drawing->Bitmap).empty());
     // A hemisphere over its disk: lit inside, and no segment reaches a hole.
-    const TFormula dome = Read("sqrt(1 - x^2 - y^2)");
-    const TFormula whole = Read("sqrt(abs(1 - x^2 - y^2))");
-    const TDrawn half = Draw(DefaultEntryTexts(), &dome);
-    const TDrawn full = Draw(DefaultEntryTexts(), &whole);
+    const char *dome = ("sqrt(1 - x^2 - y^2)");
+    const char *whole = ("sqrt(abs(1 - x^2 - y^2))");
+    const TDrawn half = Draw(DefaultEntryTexts(), dome);
+    const TDrawn full = Draw(DefaultEntryTexts(), whole);
     EXPECT_FALSE(half.Error);
     const auto lit = LitPixels(half.Drawing->Bitmap);
     const auto all = LitPixels(full.Drawing->Bitmap);
@@ -140,13 +137,13 @@ TEST(FormulaRun, AProjectionBeyondTheDoubleRangeOverflows)
 {
     TEntryTexts texts = DefaultEntryTexts();
     texts[5] = "1e30";
-    const TFormula large = Read("1e300*(x + 3)");
-    const TDrawn drawn = Draw(texts, &large);
+    const char *large = ("1e300*(x + 3)");
+    const TDrawn drawn = Draw(texts, large);
     ASSERT_TRUE(drawn.Error);
     EXPECT_EQ(*drawn.Error, "Floating point overflow");
     EXPECT_EQ(drawn.Curves, 0);
-    const TFormula beyond = Read("1e300*(x + 3)*1e10");
-    const TDrawn holes = Draw(texts, &beyond);
+    const char *beyond = ("1e300*(x + 3)*1e10");
+    const TDrawn holes = Draw(texts, beyond);
     EXPECT_FALSE(holes.Error);
     EXPECT_TRUE(LitPixels(holes.Drawing->Bitmap).empty());
 }
@@ -154,11 +151,11 @@ TEST(FormulaRun, AProjectionBeyondTheDoubleRangeOverflows)
 // A constant beyond the range stops the Start before any field is read.
 TEST(FormulaRun, AConstantBeyondTheRangeStopsBeforeTheFields)
 {
-    const TFormula formula = Read("x + 1e5000");
+    const char *formula = ("x + 1e5000");
     auto d = std::make_unique<TDrawing3D>();
     Blank(*d, 600, 500);
     TBounds bounds;
-    const TStartOutcome outcome = PerformStart(DefaultEntryTexts(), *d, bounds, {}, nullptr, DrawingRun, &formula);
+    const TStartOutcome outcome = PerformStart(WithFormula(DefaultEntryTexts(), formula), *d, bounds);
     ASSERT_TRUE(outcome.Error);
     EXPECT_EQ(*outcome.Error, "Floating point overflow");
     EXPECT_EQ(std::string(outcome.Stage), "read");
@@ -166,18 +163,35 @@ TEST(FormulaRun, AConstantBeyondTheRangeStopsBeforeTheFields)
     EXPECT_EQ(bounds.BoundX2, 0);
 }
 
+// A formula that cannot be read stops the Start as a constant's overflow
+// does: nothing read, stored or drawn, and the box says why and where.
+TEST(FormulaRun, ARefusedFormulaStopsBeforeTheFields)
+{
+    auto d = std::make_unique<TDrawing3D>();
+    Blank(*d, 600, 500);
+    d->Bitmap.PixelAddress(7, 9)[0] = 1;
+    TBounds bounds;
+    const TStartOutcome outcome = PerformStart(WithFormula(DefaultEntryTexts(), "x*(y"), *d, bounds);
+    ASSERT_TRUE(outcome.Error);
+    EXPECT_EQ(*outcome.Error, "The formula cannot be read: a \")\" is missing at character 5");
+    EXPECT_FALSE(outcome.BeganDrawing());
+    EXPECT_EQ(d->I1, 0);
+    EXPECT_EQ(bounds.BoundX2, 0);
+    EXPECT_EQ(LitPixels(d->Bitmap).size(), 1U);
+}
+
 // The grid's values are kept for a Start with the same domain and surface
 // only: formulas one after another on one drawing give each its own picture.
 TEST(FormulaRun, TheGridKeepsOnlyTheSameSurfacesValues)
 {
-    const TFormula a = Read("x*y");
-    const TFormula b = Read("x*y + 0.5");
-    const TFormula spaced = Read(" x * y ");
+    const char *a = ("x*y");
+    const char *b = ("x*y + 0.5");
+    const char *spaced = (" x * y ");
     auto d = std::make_unique<TDrawing3D>();
     Blank(*d, 600, 500);
     TBounds bounds;
-    for (const TFormula *formula : {&a, &b, static_cast<const TFormula *>(nullptr), &spaced, &a}) {
-        PerformStart(DefaultEntryTexts(), *d, bounds, {}, nullptr, DrawingRun, formula);
+    for (const char *formula : {a, b, kDefaultFormula.data(), spaced, a}) {
+        PerformStart(WithFormula(DefaultEntryTexts(), formula), *d, bounds);
         EXPECT_EQ(RasterHash(d->Bitmap), Draw(DefaultEntryTexts(), formula, DrawingRunDirect).Hash);
     }
 }

@@ -157,10 +157,13 @@ int EntryFieldNamed(std::string_view name)
 
 std::string EntryBlock(const TEntryTexts &texts)
 {
-    std::string block = std::string(kFirstLine) + std::to_string(kEntryBlockVersion) + "\n";
+    const bool formula = texts.Formula != kDefaultFormula;
+    std::string block = std::string(kFirstLine) + std::to_string(formula ? kEntryBlockVersion : 1) + "\n";
     block += "program = graph3d " + std::string(kVersion) + "\n";
     for (int i = 0; i < kEntryCount; ++i)
         block += EntryBlockName(i) + " = " + Escaped(texts[static_cast<std::size_t>(i)]) + "\n";
+    if (formula)
+        block += std::string(kFormulaBlockName) + " = " + Escaped(texts.Formula) + "\n";
     return block;
 }
 
@@ -197,14 +200,16 @@ std::optional<TEntryTexts> ParseEntryBlock(std::string_view block, std::string &
     // Versions count from 1, written without leading zeros.
     if (version[0] == '0')
         return damaged("\"" + std::string(version) + "\" is not a version (they are 1, 2, 3, ...)");
-    if (version != std::to_string(kEntryBlockVersion)) {
+    if (std::stoi(std::string(version)) > kEntryBlockVersion) {
         error = "it holds graph3d entries of a newer format (version " + std::string(version) +
-                "); this graph3d reads version " + std::to_string(kEntryBlockVersion);
+                "); this graph3d reads versions up to " + std::to_string(kEntryBlockVersion);
         return std::nullopt;
     }
+    const bool hasFormula = version != "1";
     TEntryTexts texts;
     std::array<bool, kEntryCount> seen{};
     bool program = false;
+    bool formulaSeen = false;
     while (nextLine(line)) {
         const std::size_t equals = line.find(" = ");
         if (equals == std::string_view::npos)
@@ -217,6 +222,13 @@ std::optional<TEntryTexts> ParseEntryBlock(std::string_view block, std::string &
             if (program)
                 return damaged("program is given twice");
             program = true;
+            continue;
+        }
+        if (hasFormula && name == kFormulaBlockName) {
+            if (formulaSeen)
+                return damaged(std::string(kFormulaBlockName) + " is given twice");
+            formulaSeen = true;
+            texts.Formula = *text;
             continue;
         }
         const int field = EntryFieldNamed(name);
@@ -233,5 +245,7 @@ std::optional<TEntryTexts> ParseEntryBlock(std::string_view block, std::string &
     for (int i = 0; i < kEntryCount; ++i)
         if (!seen[static_cast<std::size_t>(i)])
             return damaged(EntryBlockName(i) + " is missing");
+    if (hasFormula && !formulaSeen)
+        return damaged(std::string(kFormulaBlockName) + " is missing");
     return texts;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The entry block: the fourteen entry texts a picture was drawn from, as a
+// The entry block: the entry texts a picture was drawn from, as a
 // picture file carries them (a PNG's iTXt chunk "graph3d", an SVG's metadata,
 // a PPM's header comments), so that the picture can be made again, byte for
 // byte. Lines of UTF-8 text, which a person can read and a script can parse:
@@ -11,10 +11,17 @@
 //   ...
 //   boundy2 = 2.5
 //
-// The first line names the format and its version (1). Then "name = text"
-// lines: program (what wrote it), and the fourteen fields in reading order,
-// named as the panel's fields without "Edit", in lower case (i1, i2, j1, j2,
-// k1, k2, x1, x2, y1, y2, boundx1, boundx2, boundy1, boundy2). A text is
+// The first line names the format and its version. Then "name = text" lines:
+// program (what wrote it), and the fourteen fields in reading order, named as
+// the panel's fields without "Edit", in lower case (i1, i2, j1, j2, k1, k2, x1,
+// x2, y1, y2, boundx1, boundx2, boundy1, boundy2), then in version 2 the
+// formula:
+//
+//   function = sqrt(1 - x^2 - y^2)
+//
+// A picture of the default formula is written as version 1, which has no
+// function line, so that the programs that read only version 1 still open it;
+// version 1 is read as the default formula. A text is
 // everything after "name = " up to the line's end, spaces included, with a
 // backslash, a line feed, a carriage return and a tab written \\, \n, \r and
 // \t, and any other control character, a byte that is not UTF-8, and the
@@ -26,15 +33,17 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int kEntryBlockVersion = 1;
+// The newest version, which this program reads with every one before it.
+inline constexpr int kEntryBlockVersion = 2;
+inline constexpr const char *kFormulaBlockName = "function";
 // A block larger than this is not read.
 inline constexpr std::size_t kEntryBlockLimit = 1 << 20;
 
 // The block for these texts, written by this version of the program.
 std::string EntryBlock(const TEntryTexts &texts);
 
-// The fourteen texts of a block, or nothing with a one-line reason in error:
-//   "it holds graph3d entries of a newer format (version 2); this graph3d reads version 1"
+// The texts of a block, or nothing with a one-line reason in error:
+//   "it holds graph3d entries of a newer format (version 3); this graph3d reads versions up to 2"
 //   "its graph3d entries are damaged: line 5 is not \"name = text\""
 //   "its graph3d entries are damaged: \"01\" is not a version (they are 1, 2, 3, ...)"
 std::optional<TEntryTexts> ParseEntryBlock(std::string_view block, std::string &error);

@@ -56,6 +56,8 @@ std::string EntryLinkFragment(const TEntryTexts &texts)
     std::string fragment;
     for (int i = 0; i < kEntryCount; ++i)
         fragment += (i ? "&" : "") + EntryBlockName(i) + "=" + Encoded(texts[static_cast<std::size_t>(i)]);
+    if (texts.Formula != kDefaultFormula)
+        fragment += "&" + std::string(kFormulaLinkName) + "=" + Encoded(texts.Formula);
     return fragment;
 }
 
@@ -69,6 +71,7 @@ std::optional<TEntryTexts> ParseEntryLinkFragment(std::string_view fragment, std
     }
     TEntryTexts texts;
     std::array<bool, kEntryCount> seen{};
+    bool formulaSeen = false;
     while (!fragment.empty()) {
         const std::size_t end = fragment.find('&');
         const std::string_view part = fragment.substr(0, end);
@@ -77,20 +80,22 @@ std::optional<TEntryTexts> ParseEntryLinkFragment(std::string_view fragment, std
         const auto name = Decoded(part.substr(0, equals), error);
         if (!name)
             return std::nullopt;
+        const bool formula = *name == kFormulaLinkName;
         const int field = EntryFieldNamed(*name);
-        if (field < 0 || equals == std::string_view::npos) {
+        if ((field < 0 && !formula) || equals == std::string_view::npos) {
             error = "\"" + name->substr(0, 40) + "\" names no field";
             return std::nullopt;
         }
-        if (seen[static_cast<std::size_t>(field)]) {
+        bool &given = formula ? formulaSeen : seen[static_cast<std::size_t>(field)];
+        if (given) {
             error = *name + " is given twice";
             return std::nullopt;
         }
         const auto text = Decoded(part.substr(equals + 1), error);
         if (!text)
             return std::nullopt;
-        seen[static_cast<std::size_t>(field)] = true;
-        texts[static_cast<std::size_t>(field)] = *text;
+        given = true;
+        (formula ? texts.Formula : texts[static_cast<std::size_t>(field)]) = *text;
     }
     for (int i = 0; i < kEntryCount; ++i)
         if (!seen[static_cast<std::size_t>(i)]) {

@@ -87,6 +87,16 @@ bool NextCurve(double &cursor, double step, double upper, const TRunHooks &hooks
 
 // ---- The plain way ---------------------------------------------------------
 
+// A curve of n samples in the record: its count, and its holes (zAt(m) the
+// m-th sample's z).
+template <class ZAt>
+void Record(TRunRecord &record, Along along, int n, ZAt &&zAt)
+{
+    (along == Along::Y ? record.RedCounts : record.GreenCounts).push_back(n);
+    for (int m = 0; m < n; ++m)
+        record.Holes += std::isnan(zAt(m)) ? 1 : 0;
+}
+
 // Fills Points with one curve: along y at CurX, or along x at CurY.
 int SampleCurve(TDrawing3D &d, const TBounds &b, Along along, TSurface &surface)
 {
@@ -107,7 +117,7 @@ int SampleCurve(TDrawing3D &d, const TBounds &b, Along along, TSurface &surface)
 
 // One family of curves; false when the hook ended the run.
 bool DrawFamilyDirect(TDrawing3D &d, const TBounds &b, Along along, const TRunHooks &hooks,
-                      std::vector<int> *counts, TSurface &surface)
+                      TRunRecord *record, TSurface &surface)
 {
     double &cursor = along == Along::Y ? d.CurX : d.CurY;
     const double step = along == Along::Y ? d.StepX : d.StepY;
@@ -116,8 +126,8 @@ bool DrawFamilyDirect(TDrawing3D &d, const TBounds &b, Along along, const TRunHo
     bool ended = false;
     do {
         const int n = SampleCurve(d, b, along, surface);
-        if (counts)
-            counts->push_back(n);
+        if (record)
+            Record(*record, along, n, [&d](int m) { return d.Points[m].z; });
         d.DrawPolyline(d.Points, static_cast<uint16_t>(n), d.ColorR, d.ColorG, d.ColorB);
     } while (NextCurve(cursor, step, upper, hooks, ended));
     return !ended;
@@ -147,7 +157,7 @@ bool SameAxis(const TAxis &a, const TAxis &b)
 }
 
 bool DrawFamilyFromGrid(TDrawing3D &d, const TBounds &b, const TRunGrid &g, Along along, const TRunHooks &hooks,
-                        std::vector<int> *counts)
+                        TRunRecord *record)
 {
     const bool red = along == Along::Y;
     const TAxis &outer = red ? g.X : g.Y;
@@ -173,8 +183,8 @@ bool DrawFamilyFromGrid(TDrawing3D &d, const TBounds &b, const TRunGrid &g, Alon
         do {
             current = k;
             innerCursor = inner.After;
-            if (counts)
-                counts->push_back(inner.Count);
+            if (record)
+                Record(*record, along, inner.Count, [&g, red, k](int m) { return red ? g.Z[k][m] : g.Z[m][k]; });
             // The curve's vertices, stopping at the first whose pixel failed.
             d.DrawChain(
                 inner.Count,
@@ -197,19 +207,19 @@ bool DrawFamilyFromGrid(TDrawing3D &d, const TBounds &b, const TRunGrid &g, Alon
 
 // The red family, then (unless the hook ended the run) the green one.
 template <class DrawFamily>
-void RedThenGreen(TDrawing3D &d, TRunRecord *record, DrawFamily &&drawFamily)
+void RedThenGreen(TDrawing3D &d, DrawFamily &&drawFamily)
 {
-    if (!drawFamily(Along::Y, record ? &record->RedCounts : nullptr))
+    if (!drawFamily(Along::Y))
         return;
     SetColour(d, 0, 180, 0);
-    drawFamily(Along::X, record ? &record->GreenCounts : nullptr);
+    drawFamily(Along::X);
 }
 
 void DrawFamiliesDirect(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRecord *record,
                         TSurface &surface)
 {
-    RedThenGreen(d, record, [&](Along along, std::vector<int> *counts) {
-        return DrawFamilyDirect(d, b, along, hooks, counts, surface);
+    RedThenGreen(d, [&](Along along) {
+        return DrawFamilyDirect(d, b, along, hooks, record, surface);
     });
 }
 
@@ -251,7 +261,7 @@ void DrawingRun(TDrawing3D &d, const TBounds &b, const TRunHooks &hooks, TRunRec
     }
     for (int i = 0; i < g.X.Count; ++i)
         d.PixelRow(g.X.At[i], g.Y.At, g.Z[i], g.Y.Count, g.V[i]);
-    RedThenGreen(d, record, [&](Along along, std::vector<int> *counts) {
-        return DrawFamilyFromGrid(d, b, g, along, hooks, counts);
+    RedThenGreen(d, [&](Along along) {
+        return DrawFamilyFromGrid(d, b, g, along, hooks, record);
     });
 }

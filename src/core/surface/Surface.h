@@ -33,6 +33,10 @@ struct TRunHooks {
 struct TRunRecord {
     std::vector<int> RedCounts;
     std::vector<int> GreenCounts;
+    // The samples taken where the surface is undefined, each family counting
+    // its own (a failing curve's too: its samples are all taken before it is
+    // drawn).
+    int Holes = 0;
 };
 
 // Draws the mesh: the view is shown and cleared to white, the picture window
