@@ -172,7 +172,48 @@ TEST_F(RenderTest, ReportOfTheDefaults)
     for (int i = 1; i < 101; ++i)
         counts += ", 101";
     counts += "]";
-    EXPECT_NE(json.find("\"green_counts\": " + counts + "}"), std::string::npos);
+    EXPECT_NE(json.find("\"green_counts\": " + counts + ", \"formula\": \"cos(4*x^2 + 2*y^2) * exp(-(x^2 + y^2))\", "
+                        "\"holes\": 0}"),
+              std::string::npos)
+        << json;
+}
+
+// --function: the surface drawn, its holes counted; a formula that cannot be
+// read writes nothing; a constant beyond the range fails as a field does.
+TEST_F(RenderTest, TheFunctionOption)
+{
+    // Fifty steps of 0.05 from -2.5 put the cursor at -5.1e-16 (each sum
+    // rounded to extended, then to double, worked with exact fractions), so
+    // x is negative at the first 51 of the 101 positions: 51 x 101 holes in
+    // each family. The formula is taken as it stands, "-" first included.
+    ASSERT_EQ(Run({"-o", Path("f.ppm"), "--json", Path("f.json"), "--function", "-sqrt(x)\t"}), 0) << err.str();
+    const std::string json = ReadFile(Path("f.json"));
+    EXPECT_NE(json.find("\"formula\": \"-sqrt(x)\\u0009\", \"holes\": 10302}"), std::string::npos) << json;
+    // Only the half where x > 0 is drawn: a part of the whole surface.
+    const auto lit = LitPixels(ReadPpm(Path("f.ppm")));
+    ASSERT_EQ(Run({"-o", Path("w.ppm"), "--function", "-sqrt(abs(x))"}), 0) << err.str();
+    const auto whole = LitPixels(ReadPpm(Path("w.ppm")));
+    EXPECT_TRUE(std::includes(whole.begin(), whole.end(), lit.begin(), lit.end()));
+    EXPECT_GT(lit.size(), whole.size() / 4);
+    EXPECT_LT(lit.size(), whole.size() * 3 / 4);
+    // The picture carries its formula: drawn again from it, the same file.
+    ASSERT_EQ(Run({"--entries-from", Path("f.ppm"), "-o", Path("g.ppm")}), 0) << err.str();
+    EXPECT_EQ(ReadFile(Path("g.ppm")), ReadFile(Path("f.ppm")));
+    // --function replaces the picture's formula.
+    ASSERT_EQ(Run({"--entries-from", Path("f.ppm"), "--function", "x*y", "-o", Path("h.ppm"), "--json", "-"}), 0);
+    EXPECT_NE(out.str().find("\"formula\": \"x*y\", \"holes\": 0}"), std::string::npos) << out.str();
+
+    EXPECT_EQ(Run({"-o", Path("r.ppm"), "--json", Path("r.json"), "--function", "x*(y"}), 2);
+    EXPECT_EQ(err.str(), "The formula cannot be read: a \")\" is missing at character 5.\n");
+    EXPECT_EQ(Run({"-o", Path("r.ppm"), "--json", Path("r.json"), "--function", ""}), 2);
+    EXPECT_EQ(err.str(), "The formula cannot be read: the formula is empty at character 1.\n");
+    EXPECT_FALSE(fs::exists(Path("r.ppm")));
+    EXPECT_FALSE(fs::exists(Path("r.json")));
+
+    EXPECT_EQ(Run({"-o", Path("o.ppm"), "--json", Path("o.json"), "--function", "x + 1e5000"}), 1);
+    EXPECT_EQ(err.str(), "Floating point overflow.\n");
+    EXPECT_FALSE(fs::exists(Path("o.ppm")));
+    EXPECT_NE(ReadFile(Path("o.json")).find("\"stage\": \"read\", \"stored\": {\"EditI1\": 0, "), std::string::npos);
 }
 
 TEST_F(RenderTest, EmptyArgumentIsAnEmptyField)
@@ -201,6 +242,7 @@ TEST_F(RenderTest, WrongUsage)
         {{"--entries-from", ""}, "--entries-from needs a file name"},
         {{"-o", ""}, "-o needs a file name"},
         {{"--json", ""}, "--json needs a file name"},
+        {{"--function"}, "--function needs a formula"},
     };
     for (const auto &r : rows) {
         EXPECT_EQ(Run(r.args), 2) << r.says;

@@ -17,7 +17,8 @@
 namespace {
 
 constexpr const char *kUsage =
-    "usage: graph3d-render [-o FILE] [--format FORMAT] [--json REPORT] [--entries-from PICTURE | T1 ... T14]\n"
+    "usage: graph3d-render [-o FILE] [--format FORMAT] [--json REPORT] [--function FORMULA]\n"
+    "                      [--entries-from PICTURE | T1 ... T14]\n"
     "Draws the mesh of one Start, as the program's view window would show it, into FILE\n"
     "(default graph3d.png). T1 ... T14 are the control panel's fields in order (EditI1 EditI2\n"
     "EditJ1 EditJ2 EditK1 EditK2 EditX1 EditX2 EditY1 EditY2 EditBoundX1 EditBoundX2 EditBoundY1\n"
@@ -27,13 +28,18 @@ constexpr const char *kUsage =
     "  --format FORMAT  png, ppm, bmp or svg (the drawn segments as a vector drawing); by\n"
     "                   default what FILE's extension says, png for -\n"
     "  --json REPORT    also write an account of the Start as JSON\n"
+    "  --function FORMULA\n"
+    "                   the surface z = FORMULA, in x and y (by default\n"
+    "                   cos(4*x^2 + 2*y^2) * exp(-(x^2 + y^2))); see graph3d-render(1)\n"
     "  --entries-from PICTURE\n"
     "                   the fourteen texts a PNG, SVG or PPM picture graph3d wrote carries,\n"
-    "                   in place of T1 ... T14 (every PNG, SVG and PPM it writes carries them)\n"
+    "                   and its formula, in place of T1 ... T14 (every PNG, SVG and PPM it\n"
+    "                   writes carries them); --function replaces the formula\n"
     "  --version        the version, and which extended arithmetic the build uses\n"
     "  -h, --help       this text\n"
-    "Exit status: 0 drawn, 1 the Start failed (its message on stderr), 2 wrong usage, a file\n"
-    "that cannot be written, or a PICTURE without entries that can be read.\n";
+    "Exit status: 0 drawn, 1 the Start failed (its message on stderr), 2 wrong usage, a\n"
+    "FORMULA that cannot be read (why and where on stderr, nothing written), a file that\n"
+    "cannot be written, or a PICTURE without entries that can be read.\n";
 
 void AppendDouble(std::string &out, double v)
 {
@@ -44,6 +50,13 @@ void AppendString(std::string &out, std::string_view s)
 {
     out += '"';
     for (const char c : s) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            constexpr const char *kHex = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[static_cast<unsigned char>(c) >> 4];
+            out += kHex[c & 15];
+            continue;
+        }
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
@@ -68,6 +81,7 @@ struct TArguments {
     std::optional<TImageFormat> Format;
     std::vector<std::string> Texts;
     std::optional<std::string> EntriesFrom;
+    std::optional<std::string> Function;
     bool Help = false;
     bool Version = false;
 };
@@ -84,6 +98,12 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
             args.Help = true;
         } else if (!textsOnly && a == "--version") {
             args.Version = true;
+        } else if (!textsOnly && a == "--function") {
+            // The formula always follows, also when it begins with "-"; an
+            // empty one is refused as the panel refuses it.
+            if (i + 1 == argc)
+                return "--function needs a formula";
+            args.Function = argv[++i];
         } else if (!textsOnly && (a == "-o" || a == "--json" || a == "--format" || a == "--entries-from")) {
             if (i + 1 == argc)
                 return std::string(a) + (a == "--format" ? " needs png, ppm, bmp or svg" : " needs a file name");
@@ -124,7 +144,7 @@ std::optional<std::string> ParseArguments(int argc, const char *const *argv, TAr
 } // namespace
 
 std::string StartReportJson(const TStartOutcome &outcome, const TRunRecord &record, const TDrawing3D &drawing,
-                            const TBounds &bounds)
+                            const TBounds &bounds, std::string_view formula)
 {
     std::string out = "{\"error\": ";
     if (outcome.Error)
@@ -153,6 +173,9 @@ std::string StartReportJson(const TStartOutcome &outcome, const TRunRecord &reco
     AppendCounts(out, record.RedCounts);
     out += ", \"green_counts\": ";
     AppendCounts(out, record.GreenCounts);
+    out += ", \"formula\": ";
+    AppendString(out, formula);
+    out += ", \"holes\": " + std::to_string(record.Holes);
     out += "}\n";
     return out;
 }
@@ -183,6 +206,15 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
             return 2;
         }
         texts = *carried;
+    }
+    if (args.Function)
+        texts.Formula = *args.Function;
+    // A formula that cannot be read is a mistake in the command, as a wrong
+    // option is: nothing is drawn or written.
+    TFormulaRefusal refusal;
+    if (!TFormula::Read(texts.Formula, refusal)) {
+        err << BoxText(FormulaRefusedText(refusal)) << '\n';
+        return 2;
     }
 
     // Only what the state declares is set; the run's workspace is written before it is read.
@@ -216,9 +248,9 @@ int RenderMain(int argc, const char *const *argv, std::ostream &out, std::ostrea
         }
     }
     if (args.Report == "-") {
-        out << StartReportJson(outcome, record, drawing, bounds) << std::flush;
+        out << StartReportJson(outcome, record, drawing, bounds, texts.Formula) << std::flush;
     } else if (!args.Report.empty()) {
-        const std::string report = StartReportJson(outcome, record, drawing, bounds);
+        const std::string report = StartReportJson(outcome, record, drawing, bounds, texts.Formula);
         std::string problem;
         if (!WriteFileWhole(args.Report, [&](std::ostream &file) { return static_cast<bool>(file << report); },
                             problem)) {

@@ -5,10 +5,12 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
-// The report as one JSON object; doubles in their shortest round-trip form.
+// The report as one JSON object; doubles in their shortest round-trip form;
+// the formula drawn, and the samples taken where it is undefined ("holes").
 std::string StartReportJson(const TStartOutcome &outcome, const TRunRecord &record, const TDrawing3D &drawing,
-                            const TBounds &bounds);
+                            const TBounds &bounds, std::string_view formula);
 
 // The whole command: the picture or the report goes to out for the file name
 // "-", messages to err. Returns the exit status (0 drawn, 1 the Start failed,
