@@ -3,6 +3,7 @@
 #include "ClipboardHandover.h"
 #include "PictureEntries.h"
 #include "ErrorBox.h"
+#include "FunctionWindow.h"
 #include "Graph3d_2005.h"
 #include "Identity.h"
 
@@ -103,6 +104,7 @@ void TControl_Panel::SetDrawCaption()
     connect(Draw3D, &TDraw3D::EntriesWanted, this, &TControl_Panel::OpenEntries);
     connect(Draw3D, &TDraw3D::EntriesDropped, this, &TControl_Panel::OpenEntriesLater);
     connect(Draw3D, &TDraw3D::PasteWanted, this, &TControl_Panel::PasteEntries);
+    connect(Draw3D->Function, &TFunctionWindow::DrawWanted, this, &TControl_Panel::Plocha);
 }
 
 void TControl_Panel::SetFieldText(int field, const std::string &text)
@@ -215,6 +217,7 @@ void TControl_Panel::TakeEntries(const std::optional<TEntryTexts> &texts, const 
     }
     for (int i = 0; i < kEntryCount; ++i)
         SetFieldText(i, (*texts)[static_cast<std::size_t>(i)]);
+    Draw3D->Function->SetFormula(texts->Formula);
     Plocha();
 }
 
@@ -283,6 +286,7 @@ TEntryTexts TControl_Panel::EntryTexts() const
     TEntryTexts texts;
     for (int i = 0; i < kEntryCount; ++i)
         texts[static_cast<std::size_t>(i)] = FEdits[static_cast<std::size_t>(i)]->text().toStdString();
+    texts.Formula = Draw3D->Function->Formula();
     return texts;
 }
 
@@ -338,7 +342,11 @@ void TControl_Panel::Tell(const std::string &error)
 
 QWidget *TControl_Panel::BoxOwner()
 {
-    // The box goes with the panel; with the panel closed, with the view.
+    // The box goes with the Function window while the user types there (a
+    // formula's refusal belongs to it), else with the panel; with the panel
+    // closed, with the view.
+    if (Draw3D->Function->isVisible() && Draw3D->Function->isActiveWindow())
+        return Draw3D->Function;
     return isVisible() ? static_cast<QWidget *>(this) : Draw3D;
 }
 

@@ -24,7 +24,8 @@ public:
     explicit TControl_Panel(QWidget *parent = nullptr);
     ~TControl_Panel() override;
 
-    // The entry texts as they stand, in reading order.
+    // The entry texts as they stand, in reading order, and the formula the
+    // view's Function window holds.
     TEntryTexts EntryTexts() const;
 
     // Puts texts in the six projection fields, each showing its start.

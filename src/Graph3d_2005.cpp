@@ -2,6 +2,7 @@
 
 #include "EntryBlock.h"
 #include "ErrorBox.h"
+#include "FunctionWindow.h"
 #include "Image.h"
 #include "ImageFile.h"
 
@@ -75,10 +76,15 @@ TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent)
     PasteAction->setObjectName("PasteAction");
     PasteAction->setShortcut(QKeySequence::Paste);
     connect(PasteAction, &QAction::triggered, this, &TDraw3D::PasteWanted);
+    Function = new TFunctionWindow(this);
+    FunctionAction = new QAction("&Function...", this);
+    FunctionAction->setObjectName("FunctionAction");
+    FunctionAction->setShortcut(QKeySequence::Find);
+    connect(FunctionAction, &QAction::triggered, Function, &TFunctionWindow::ShowForTyping);
     PanelAction = new QAction("Control &Panel", this);
     PanelAction->setObjectName("PanelAction");
     connect(PanelAction, &QAction::triggered, this, &TDraw3D::PanelWanted);
-    addActions({CopyAction, SaveAction, OpenAction, PasteAction, PanelAction});
+    addActions({CopyAction, SaveAction, OpenAction, PasteAction, FunctionAction, PanelAction});
     // A picture file dropped on the view gives its entries, as Open Entries does.
     setAcceptDrops(true);
 }
@@ -255,7 +261,7 @@ void TDraw3D::ShowMenu(const QPoint &globalPos)
     menu.setObjectName("ViewMenu");
     menu.addActions({CopyAction, SaveAction, OpenAction, PasteAction});
     menu.addSeparator();
-    menu.addAction(PanelAction);
+    menu.addActions({FunctionAction, PanelAction});
     menu.exec(globalPos);
 }
 

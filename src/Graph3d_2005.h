@@ -19,6 +19,7 @@ class QDropEvent;
 class QRegion;
 class QFrame;
 class QScrollArea;
+class TFunctionWindow;
 class TImage;
 
 class TDraw3D : public QWidget, public TDrawing3D {
@@ -58,7 +59,11 @@ public:
     QAction *SaveAction = nullptr;  // Save Picture..., Ctrl+S
     QAction *OpenAction = nullptr;  // Open Entries..., Ctrl+O
     QAction *PasteAction = nullptr; // Paste Entries, Ctrl+V
+    QAction *FunctionAction = nullptr; // Function..., Ctrl+F
     QAction *PanelAction = nullptr; // Control Panel
+
+    // The Function window, which holds the formula every Start draws.
+    TFunctionWindow *Function = nullptr;
 
     // The panel sits in a scroll area filling the window, which shows scroll
     // bars when the window is smaller than the panel.

@@ -2,6 +2,8 @@
 // raster, scrolling, the menu, Copy and Save, turning by hand.
 #include "WindowTest.h"
 
+#include "FunctionWindow.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
@@ -293,12 +295,15 @@ private slots:
         Type("EditI1", "0.3");
         Type("EditX2", "5 x");
         Type("EditBoundY1", "-3\u00e9");
+        Draw3D->Function->SetFormula("sqrt(4 - x^2 - y^2)");
         ClickStart();
         const TEntryTexts saved = Control_Panel->EntryTexts();
+        QCOMPARE(saved.Formula, std::string("sqrt(4 - x^2 - y^2)"));
         QString error;
         QVERIFY2(Draw3D->SavePicture(path, error), qPrintable(error));
         for (const char *field : {"EditI1", "EditX2", "EditBoundY1"})
             Type(field, "1");
+        Draw3D->Function->SetFormula("x*y");
         ClickStart();
         const TEntryTexts before = Control_Panel->EntryTexts();
         const uint64_t picture = RasterHash(Draw3D->Bitmap);
@@ -560,6 +565,57 @@ private slots:
         QCOMPARE(boxes.Seen.count, 1);
     }
 
+    // Function... (Ctrl+F): the formula typed and drawn with Return, turned,
+    // refused with a box that says where (nothing changes), and Default.
+    void theFunctionWindowDrawsAFormula()
+    {
+        TFunctionWindow *window = Draw3D->Function;
+        QCOMPARE(Draw3D->FunctionAction->shortcut(), QKeySequence(QKeySequence::Find));
+        QVERIFY(!window->isVisible());
+        Draw3D->FunctionAction->trigger();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->Field->text().toStdString(), std::string(kDefaultFormula));
+        QCOMPARE(window->Field->selectedText(), window->Field->text());
+        QCOMPARE(window->Field->accessibleName(), QString("z ="));
+        QVERIFY(window->findChild<QLabel *>("FormulaNames")->text().contains("sqrt"));
+
+        window->Field->selectAll();
+        QTest::keyClicks(window->Field, "sqrt(1 - x^2 - y^2)");
+        QTest::keyClick(window->Field, Qt::Key_Return);
+        TEntryTexts dome = DefaultEntryTexts();
+        dome.Formula = "sqrt(1 - x^2 - y^2)";
+        QCOMPARE(Control_Panel->EntryTexts(), dome);
+        QVERIFY(window->isVisible());
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(dome)->Bitmap));
+        QVERIFY(!SameRaster(Draw3D->Bitmap, Rendered(DefaultEntryTexts())->Bitmap));
+        QCOMPARE(*Draw3D->DrawnFrom, dome);
+
+        // An arrow key turns the dome, not the default surface.
+        Draw3D->setFocus();
+        QTest::keyClick(Draw3D, Qt::Key_Right);
+        QCOMPARE(Control_Panel->EntryTexts().Formula, dome.Formula);
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(Control_Panel->EntryTexts())->Bitmap));
+        const uint64_t turned = RasterHash(Draw3D->Bitmap);
+        const TEntryTexts fields = Control_Panel->EntryTexts();
+
+        TBoxRecorder boxes;
+        window->Field->selectAll();
+        QTest::keyClicks(window->Field, "x*(y");
+        QTest::keyClick(window->Field, Qt::Key_Return);
+        QCOMPARE(boxes.Seen.count, 1);
+        QCOMPARE(boxes.Seen.text, QString("The formula cannot be read: a \")\" is missing at character 5."));
+        QCOMPARE(RasterHash(Draw3D->Bitmap), turned);
+        QCOMPARE(*Draw3D->DrawnFrom, fields);
+        QCOMPARE(Control_Panel->EntryTexts().Formula, std::string("x*(y"));
+
+        QTest::mouseClick(window->DefaultButton, Qt::LeftButton);
+        QCOMPARE(window->Field->text().toStdString(), std::string(kDefaultFormula));
+        QTest::mouseClick(window->DrawButton, Qt::LeftButton);
+        QCOMPARE(boxes.Seen.count, 1);
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(Control_Panel->EntryTexts())->Bitmap));
+        QCOMPARE(Draw3D->DrawnFrom->Formula, std::string(kDefaultFormula));
+    }
+
     // The view's menu: its three entries; Control Panel brings a closed panel back.
     void contextMenuAndThePanelBack()
     {
@@ -576,7 +632,7 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50), Draw3D->mapToGlobal(QPoint(50, 50)));
         QApplication::sendEvent(Draw3D, &event);
         QCOMPARE(seen, QStringList({"&Copy Picture", "&Save Picture...", "&Open Entries...", "&Paste Entries",
-                                    "Control &Panel"}));
+                                    "&Function...", "Control &Panel"}));
         Control_Panel->close();
         QVERIFY(!Control_Panel->isVisible());
         Draw3D->PanelAction->trigger();
