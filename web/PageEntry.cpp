@@ -195,6 +195,14 @@ const char *TakeTexts(std::optional<TEntryTexts> (*read)(std::string_view, std::
     return Handed(texts ? std::string() : error);
 }
 
+// Entry i, in reading order: the fields 0 ... 13, then the formula (14).
+std::string *EntryText(int i)
+{
+    if (i == kEntryCount)
+        return &Page().Texts.Formula;
+    return i >= 0 && i < kEntryCount ? &Page().Texts[static_cast<std::size_t>(i)] : nullptr;
+}
+
 } // namespace
 
 extern "C" {
@@ -203,11 +211,12 @@ extern "C" {
 // the same way: the last text handed out and its length.
 EMSCRIPTEN_KEEPALIVE int PageHandedLength() { return static_cast<int>(Page().Text.size()); }
 
-// Sets field i (0 ... 13, in reading order) to text, for the next Start.
+// Sets entry i (a field 0 ... 13 in reading order, or the formula, 14) to
+// text, for the next Start.
 EMSCRIPTEN_KEEPALIVE void PageSetText(int i, const char *text, int length)
 {
-    if (i >= 0 && i < kEntryCount)
-        Page().Texts[static_cast<std::size_t>(i)].assign(text, static_cast<std::size_t>(length));
+    if (std::string *entry = EntryText(i))
+        entry->assign(text, static_cast<std::size_t>(length));
 }
 
 // Asks for a drawing of the texts set: a Start (0) or a turn position (1). It
@@ -333,11 +342,17 @@ EMSCRIPTEN_KEEPALIVE int PageEndTurn()
 // Whether a drag or the keys are turning (the address waits for the turn's end).
 EMSCRIPTEN_KEEPALIVE int PageTurning() { return Page().Turn.Turning() ? 1 : 0; }
 
-// The texts set, one by one (for the fields, after a link or a picture set them).
+// The texts set, one by one, the formula last (for the fields, after a link
+// or a picture set them).
 EMSCRIPTEN_KEEPALIVE const char *PageText(int i)
 {
-    return i >= 0 && i < kEntryCount ? Handed(Page().Texts[static_cast<std::size_t>(i)]) : Handed("");
+    const std::string *entry = EntryText(i);
+    return Handed(entry ? *entry : std::string());
 }
+
+// The formula a fresh program draws, and the line saying what a formula may use.
+EMSCRIPTEN_KEEPALIVE const char *PageDefaultFormula() { return Handed(std::string(kDefaultFormula)); }
+EMSCRIPTEN_KEEPALIVE const char *PageFormulaNames() { return Handed("Use " + std::string(kFormulaNames) + "."); }
 
 // The address's fragment (without "#") for the picture on the canvas: the
 // texts it was drawn from, as Save puts them in the file; "" before anything

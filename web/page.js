@@ -8,7 +8,9 @@
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   const strictDecoder = new TextDecoder('utf-8', { fatal: true });
-  let fields, canvas, context, width, height;
+  // fields: the panel's fourteen; entries: those and the formula's field, in
+  // the order the core numbers them.
+  let fields, formula, entries, canvas, context, width, height;
 
   // ---- Texts across the boundary: UTF-8 with their lengths, on the heap (a
   // field may hold far more than the stack does).
@@ -34,7 +36,7 @@
   // setTexts and fieldsFromTexts set the core's texts, and both keep this.
   const held = [];
   function setTexts() {
-    fields.forEach((field, i) => {
+    entries.forEach((field, i) => {
       const text = field.value;
       if (held[i] === text) return;
       withText(text, (address, length) => _PageSetText(i, address, length));
@@ -66,7 +68,7 @@
     if (!document.execCommand('insertText', false, kept)) {
       field.setRangeText(kept, field.selectionStart, field.selectionEnd, 'end');
     }
-    showHint(field);
+    if (field !== formula) showHint(field); // a formula is no number: no hint
   }
   function pasted(event) {
     const text = event.clipboardData && event.clipboardData.getData('text/plain');
@@ -137,7 +139,7 @@
   // break, which a field drops) goes back to the core as the field holds it,
   // so that the field, the core and the next link agree.
   function fieldsFromTexts() {
-    fields.forEach((field, i) => {
+    entries.forEach((field, i) => {
       const address = _PageText(i);
       const bytes = HEAPU8.slice(address, address + _PageHandedLength());
       try {
@@ -145,7 +147,9 @@
       } catch (error) {
         held[i] = undefined;
       }
-      setField(field, held[i] === undefined ? decoder.decode(bytes) : held[i]);
+      const text = held[i] === undefined ? decoder.decode(bytes) : held[i];
+      if (field === formula) field.value = text;
+      else setField(field, text);
     });
     setTexts();
   }
@@ -200,7 +204,7 @@
   // or of a picture file copied in a file manager, where the browser hands
   // one over.
   function pastedOnPage(event) {
-    if (fields.includes(event.target)) return;
+    if (entries.includes(event.target)) return;
     const files = event.clipboardData ? [...event.clipboardData.files] : [];
     event.preventDefault();
     const name = handed(_PagePastedName());
@@ -440,11 +444,19 @@
     } else if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === 's' || event.key === 'S')) {
       event.preventDefault();
       savePicture();
+    } else if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === 'f' || event.key === 'F')) {
+      event.preventDefault();
+      typeFormula();
     } else if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
       event.preventDefault();
       const r = canvas.getBoundingClientRect();
       openMenu(r.left + r.width / 2, r.top + r.height / 2);
     }
+  }
+  // Function...: the formula's field, its text selected for typing over.
+  function typeFormula() {
+    formula.focus();
+    formula.select();
   }
   function viewKeyUp(event) {
     if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].includes(event.key)) endTurn();
@@ -479,6 +491,10 @@
     height = _PageHeight();
     fields = [];
     for (let i = 0; i < _PageFieldCount(); i++) fields.push(document.getElementById(handed(_PageFieldName(i))));
+    formula = document.getElementById('EditFormula');
+    formula.value = handed(_PageDefaultFormula());
+    document.getElementById('formula-names').textContent = handed(_PageFormulaNames());
+    entries = [...fields, formula];
     document.getElementById('view-caption').textContent = handed(_PageViewCaption());
     canvas = document.getElementById('Image');
     context = canvas.getContext('2d');
@@ -501,6 +517,19 @@
       });
     }
     showHints();
+    formula.addEventListener('paste', pasted);
+    formula.addEventListener('drop', dropped);
+    formula.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') {
+        event.preventDefault();
+        start();
+      }
+    });
+    document.getElementById('DrawFormula').addEventListener('click', start);
+    document.getElementById('DefaultFormula').addEventListener('click', () => {
+      formula.value = handed(_PageDefaultFormula());
+      formula.focus();
+    });
     document.getElementById('Start').addEventListener('click', start);
     document.getElementById('box').addEventListener('close', boxClosed);
 
@@ -527,6 +556,7 @@
     document.getElementById('SavePicture').addEventListener('click', () => { closeMenu(); savePicture(); });
     document.getElementById('CopyLink').addEventListener('click', () => { closeMenu(); copyLink(); });
     document.getElementById('PasteEntries').addEventListener('click', () => { closeMenu(); pasteEntries(); });
+    document.getElementById('FunctionMenu').addEventListener('click', () => { menu().hidden = true; typeFormula(); });
     document.addEventListener('paste', pastedOnPage);
     document.addEventListener('dragover', (event) => {
       if (event.dataTransfer && [...event.dataTransfer.types].includes('Files')) event.preventDefault();

@@ -45,20 +45,22 @@ CASES = [
 ]
 
 
-def native(render, texts):
+def native(render, texts, formula=None):
     """The native raster (RGB rows, or None when nothing is drawn) and message
-    for the texts: a list, or one string of texts without blanks, split at them."""
-    return native_of(render, tuple(texts.split() if isinstance(texts, str) else texts))
+    for the texts: a list, or one string of texts without blanks, split at them;
+    and the formula, if not the default."""
+    return native_of(render, tuple(texts.split() if isinstance(texts, str) else texts), formula)
 
 
 @functools.lru_cache(maxsize=None)
-def native_of(render, texts):
+def native_of(render, texts, formula=None):
     """native, each Start drawn once per run of the test."""
     with tempfile.TemporaryDirectory() as work:
         picture = os.path.join(work, "p.ppm")
-        run = subprocess.run([render, "--format", "ppm", "-o", picture, "--", *texts],
+        function = ["--function", formula] if formula is not None else []
+        run = subprocess.run([render, "--format", "ppm", "-o", picture, *function, "--", *texts],
                              capture_output=True, text=True)
-        if run.returncode not in (0, 1):
+        if run.returncode not in (0, 1) and not run.stderr.startswith("The formula cannot be read"):
             raise RuntimeError(run.stderr)
         pixels = None
         if os.path.exists(picture):
@@ -803,6 +805,106 @@ def bench_turn(browser, url, render):
               f"pictures a second")
 
 
+FORMULA = "document.getElementById('EditFormula').value"
+
+
+def start_formula(browser, formula, how="click"):
+    """Types formula into the Function field (as an input method puts it) and
+    draws it: with Draw, or with Return in the field."""
+    browser.evaluate(f"""(() => {{
+      const f = document.getElementById('EditFormula');
+      f.focus();
+      f.value = {json.dumps(formula)};
+      if ('{how}' === 'click') document.getElementById('DrawFormula').click();
+    }})()""")
+    if how == "return":
+        key(browser, "Enter", 13)
+    browser.wait_for("document.body.dataset.state === 'idle'")
+
+
+def check_formulas(browser, url, render, checks):
+    """The Function field: a formula drawn as graph3d-render draws it, with
+    Draw and with Return; a refused one says why and where and changes
+    nothing; Default; the menu's Function... and Ctrl+F; the formula in the
+    link, in a link opened afresh, and in a saved PNG's entries."""
+    checks.expect(browser.evaluate(FORMULA) == "cos(4*x^2 + 2*y^2) * exp(-(x^2 + y^2))",
+                  f"the Function field holds the default formula ({browser.evaluate(FORMULA)!r})")
+    press_start(browser, DEFAULT)
+    dome = "sqrt(1 - x^2 - y^2)"
+    start_formula(browser, dome)
+    expected, _ = native(render, DEFAULT, dome)
+    checks.expect(canvas(browser) == expected and expected != native(render, DEFAULT)[0],
+                  "Draw draws the formula, as graph3d-render --function does")
+    shown = browser.evaluate("location.hash")
+    checks.expect(shown.endswith("&boundy2=2.5&f=sqrt%281%20-%20x%5E2%20-%20y%5E2%29"),
+                  f"the address carries the formula ({shown[-50:]})")
+    # An arrow key turns the dome.
+    browser.evaluate("document.getElementById('Image').focus()")
+    key(browser, "ArrowRight", 39)
+    browser.evaluate("document.getElementById('Image').dispatchEvent(new KeyboardEvent('keyup', {key: 'ArrowRight'}))")
+    browser.evaluate(NEXT_FRAMES)
+    browser.wait_for("document.body.dataset.state === 'idle'")
+    turned = browser.evaluate(FIELD_TEXTS)
+    expected, _ = native(render, turned, dome)
+    checks.expect(turned != DEFAULT.split() and canvas(browser) == expected,
+                  "an arrow key turns the typed surface")
+    before = canvas(browser)
+    start_formula(browser, "x*(y", how="return")
+    said = box_text(browser)
+    checks.expect(said == 'The formula cannot be read: a ")" is missing at character 5.' and canvas(browser) == before,
+                  f"a formula that cannot be read: the box says why and where, the picture stays ({said!r})")
+    # 256 parentheses deep is read; one more is refused, never a crash.
+    deep = "(" * 255 + "x*y" + ")" * 255
+    start_formula(browser, deep)
+    expected, _ = native(render, turned, deep)
+    checks.expect(box_text(browser) is None and canvas(browser) == expected, "a formula 255 parentheses deep draws")
+    start_formula(browser, "(" + "(" * 256 + "x" + ")" * 257)
+    said = box_text(browser)
+    checks.expect(said == 'The formula cannot be read: more than 256 "(" are open at character 257.',
+                  f"257 parentheses open are refused ({said!r})")
+    browser.evaluate("document.getElementById('DefaultFormula').click()")
+    checks.expect(browser.evaluate(FORMULA) == "cos(4*x^2 + 2*y^2) * exp(-(x^2 + y^2))"
+                  and browser.evaluate("document.activeElement.id") == "EditFormula",
+                  "Default puts the default formula back")
+    # The menu's Function... and Ctrl+F over the picture: the field, its text selected.
+    browser.evaluate("document.getElementById('Image').focus(); document.getElementById('FunctionMenu').click()")
+    checks.expect(browser.evaluate("document.activeElement.id") == "EditFormula",
+                  "the menu's Function... goes to the field")
+    browser.evaluate("document.getElementById('Image').focus()")
+    key(browser, "f", 70, modifiers=2)
+    selected = browser.evaluate("""(() => { const f = document.activeElement;
+      return f.id === 'EditFormula' && f.selectionStart === 0 && f.selectionEnd === f.value.length; })()""")
+    checks.expect(selected, "Ctrl+F over the picture selects the formula for typing over")
+    # A link with a formula, opened afresh.
+    texts = CASES[2][1].split()
+    names = [n[4:].lower() for n in NAMES]
+    holes = "1/(x*y) + ln(x)"
+    link = "&".join(f"{n}={urllib.parse.quote(t, safe='-._~')}" for n, t in zip(names, texts))
+    link += "&f=" + urllib.parse.quote(holes, safe="-._~")
+    browser.navigate("about:blank")
+    browser.navigate(url + "#" + link)
+    browser.wait_for("document.body && document.body.dataset.state === 'idle'")
+    browser.evaluate(NEXT_FRAMES)
+    browser.wait_for("document.body.dataset.state === 'idle'")
+    expected, _ = native(render, texts, holes)
+    checks.expect(browser.evaluate(FORMULA) == holes and browser.evaluate(FIELD_TEXTS) == texts
+                  and canvas(browser) == expected, "a link with a formula opens with its formula and picture")
+    # Save: the PNG's entries are version 2, the formula on their last line.
+    browser.evaluate("""(() => {
+      window.savedPicture = null;
+      HTMLAnchorElement.prototype.click = function () {
+        window.savedPicture = fetch(this.href).then((r) => r.arrayBuffer());
+      };
+    })()""")
+    browser.evaluate("document.getElementById('SavePicture').click()")
+    browser.wait_for("window.savedPicture !== null")
+    saved = base64.b64decode(browser.evaluate(f"window.savedPicture.then((b) => {BASE64}(new Uint8Array(b)))"))
+    block = png_entries(saved) or ""
+    want = entry_block(render, texts).replace("graph3d-entries 1", "graph3d-entries 2") + f"function = {holes}\n"
+    checks.expect(block == want and read_png(saved)[2] == expected,
+                  f"the saved PNG carries the formula ({block[-40:]!r})")
+
+
 def check_engine(name, make_browser, url, render, checks):
     """The page's checks through its own script and the browser's input, in
     another engine: Starts, a Start during a Start, the fields, the drag, the
@@ -818,6 +920,7 @@ def check_engine(name, make_browser, url, render, checks):
         errors = browser.evaluate("pageErrors")
         checks.expect(errors == [], f"no error in the page's script ({errors})")
         check_links(browser, url, render, checks)
+        check_formulas(browser, url, render, checks)
     finally:
         checks.engine = ""
         browser.close()
@@ -862,6 +965,7 @@ def main():
         errors = browser.evaluate("pageErrors")
         checks.expect(errors == [], f"no error in the page's script ({errors})")
         check_links(browser, url, render, checks)
+        check_formulas(browser, url, render, checks)
         check_crisp(browser, url, render, checks, artefacts)
         browser.close()
         if "--firefox" in engines:
