@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 TFunctionWindow::TFunctionWindow(QWidget *parent) : QDialog(parent)
@@ -70,6 +72,24 @@ void TFunctionWindow::SetFormula(const std::string &formula)
 
 void TFunctionWindow::ShowForTyping()
 {
+    // The first time, beside the view rather than over its picture: right of
+    // it where the screen has room, else below it, else where it fits.
+    if (!FPlaced && parentWidget()) {
+        FPlaced = true;
+        adjustSize();
+        const QRect view = parentWidget()->frameGeometry();
+        const QScreen *screen = parentWidget()->screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        const QSize outer = size() + QSize(16, 40); // a frame's likely size: the window manager's is not known yet
+        QPoint at(view.right() + 8, view.top());
+        if (!room.isEmpty() && at.x() + outer.width() > room.right())
+            at = QPoint(view.left(), view.bottom() + 8);
+        if (!room.isEmpty()) {
+            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - outer.width())));
+            at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - outer.height())));
+        }
+        move(at);
+    }
     show();
     raise();
     activateWindow();

@@ -29,4 +29,7 @@ public:
 signals:
     // Draw (or Return): a Start with this formula and the fourteen fields.
     void DrawWanted();
+
+private:
+    bool FPlaced = false; // put beside the view, the first time it is shown
 };

@@ -576,7 +576,17 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(window->Field->text().toStdString(), std::string(kDefaultFormula));
         QCOMPARE(window->Field->selectedText(), window->Field->text());
-        QCOMPARE(window->Field->accessibleName(), QString("z ="));
+        // What a screen reader says of it.
+        QCOMPARE(window->windowTitle(), QString("Function"));
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(window->Field);
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Name), QString("z ="));
+        QCOMPARE(field->text(QAccessible::Description), QString("The surface's formula in x and y"));
+        // Beside the view, not over its picture, where the screen has room
+        // (an X server's 2048 pixels; the offscreen platform's 800 have none).
+        const QRect room = Draw3D->screen()->availableGeometry();
+        if (room.right() > Draw3D->frameGeometry().right() + window->frameGeometry().width() + 50)
+            QVERIFY(!window->frameGeometry().intersects(Draw3D->frameGeometry()));
         QVERIFY(window->findChild<QLabel *>("FormulaNames")->text().contains("sqrt"));
 
         window->Field->selectAll();
