@@ -114,6 +114,8 @@ void BM_CoreRun_Failing(benchmark::State &state)
 // that the formula is run for every sample: the formula by its index.
 const char *const kBenchFormulas[] = {
     "x*y", "sin(x)*cos(y)", "sqrt(1-x^2-y^2)", "exp(-x^2)*cos(3*y)",
+    // three calls, the last at every sample a new argument
+    "sin(x)*cos(y)*exp(-x^2-y^2)", "ln(x^2+y^2+1)",
     // 200 operations: (x+y*0.5-0.25)*... in a chain
     nullptr};
 std::string LongFormula()
@@ -136,7 +138,7 @@ void BM_CoreRun_Formula(benchmark::State &state)
     CoreRun(state, true, &*formula);
     state.SetLabel(text.size() > 40 ? "200 operations" : text);
 }
-BENCHMARK(BM_CoreRun_Formula)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoreRun_Formula)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_CoreRun_Default)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoreRun_NewDomain)->Unit(benchmark::kMicrosecond);
