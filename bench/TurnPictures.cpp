@@ -3,7 +3,8 @@
 // default projection, the raster's RGB bytes row by row, as a screen grab of
 // the view shows them: its top left W x H pixels (the view window shows all but
 // the last column and row). Each line: the drag's pixels across, the CRC in hex.
-//   graph3d_turn_pictures LAST W H   (positions 0 ... LAST)
+//   graph3d_turn_pictures LAST W H [FORMULA]   (positions 0 ... LAST; the
+//   surface FORMULA, or the default)
 #include "Start.h"
 #include "Turn.h"
 
@@ -16,14 +17,17 @@
 
 int main(int argc, char **argv)
 {
-    const int last = argc == 4 ? std::atoi(argv[1]) : -1;
-    const int width = argc == 4 ? std::atoi(argv[2]) : 0;
-    const int height = argc == 4 ? std::atoi(argv[3]) : 0;
+    const bool usage = argc == 4 || argc == 5;
+    const int last = usage ? std::atoi(argv[1]) : -1;
+    const int width = usage ? std::atoi(argv[2]) : 0;
+    const int height = usage ? std::atoi(argv[3]) : 0;
     if (last < 0 || last > 100000 || width < 1 || width > kImageWidth || height < 1 || height > kImageHeight) {
-        std::fprintf(stderr, "usage: graph3d_turn_pictures LAST W H\n");
+        std::fprintf(stderr, "usage: graph3d_turn_pictures LAST W H [FORMULA]\n");
         return 2;
     }
-    const TEntryTexts from = DefaultEntryTexts();
+    TEntryTexts from = DefaultEntryTexts();
+    if (argc == 5)
+        from.Formula = argv[4];
     const TProjection start = *ProjectionOf(from);
     const auto drawing = std::make_unique<TDrawing3D>();
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * 3);

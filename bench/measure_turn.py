@@ -4,7 +4,7 @@ grabs the view's picture through MIT-SHM as fast as it can, and each grab is
 compared with the complete pictures of the drag's positions (from
 graph3d_turn_pictures). Python's standard library only (ctypes).
 
-  measure_turn.py PICTURES_TOOL IMAGE_X IMAGE_Y [DRAGS]
+  measure_turn.py PICTURES_TOOL IMAGE_X IMAGE_Y [DRAGS [FORMULA]]
 
 IMAGE_X, IMAGE_Y: the screen position of the view's raster pixel (0, 0). Runs
 each drag (60 Hz: 2 px every 16.7 ms; 120 Hz: 1 px every 8.3 ms) DRAGS times,
@@ -168,7 +168,9 @@ def measure(pictures_of, grabber, pointer, x, y, step, interval, moves):
 def main():
     tool, image_x, image_y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     drags = int(sys.argv[4]) if len(sys.argv) > 4 else 3
-    lines = subprocess.run([tool, "360", str(WIDTH), str(HEIGHT)], capture_output=True, text=True, check=True).stdout.split("\n")
+    formula = sys.argv[5:6]  # the surface the program draws, when not the default
+    lines = subprocess.run([tool, "360", str(WIDTH), str(HEIGHT), *formula], capture_output=True, text=True,
+                           check=True).stdout.split("\n")
     pictures_of = {int(a): int(c, 16) for a, c in (line.split() for line in lines if line)}
     grabber = Grabber(image_x, image_y)
     pointer = x11.XOpenDisplay(None)
