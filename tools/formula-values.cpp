@@ -9,6 +9,7 @@
 
 #include "Formula.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -105,17 +106,20 @@ int main(int argc, char **argv)
         }
         uint64_t hash = 0xcbf29ce484222325ull; // FNV-1a over the bytes of each z
         int holes = 0;
-        for (const double x : samples)
-            for (const double y : samples) {
-                const auto z = formula->Evaluate(x, y, work);
+        std::vector<double> row(samples.size());
+        for (const double x : samples) {
+            // A row at a time, as a Start's grid has them worked out.
+            formula->EvaluateRow(x, samples.data(), static_cast<int>(samples.size()), row.data(), work);
+            for (const double z : row) {
                 uint64_t bits = 0x7ff4000000000001ull; // a signalling NaN: no z is one
-                if (z)
-                    std::memcpy(&bits, &*z, sizeof bits);
-                else
+                if (std::isnan(z))
                     ++holes;
+                else
+                    std::memcpy(&bits, &z, sizeof bits);
                 for (int b = 0; b < 8; ++b)
                     hash = (hash ^ ((bits >> (8 * b)) & 0xff)) * 0x100000001b3ull;
             }
+        }
         std::printf("%016llx %5d %s%s\n", static_cast<unsigned long long>(hash), holes,
                     formula->ConstantOverflows() ? "(overflowing constant) " : "", text.c_str());
     }

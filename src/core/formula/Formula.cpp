@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -486,6 +488,15 @@ TExtended Remembered(TFormulaWork::TRemembered *call, int slotBits, TExtended ar
 
 std::optional<double> TFormula::Evaluate(double x, double y, TFormulaWork &work) const
 {
+    double z = 0;
+    EvaluateRow(x, &y, 1, &z, work);
+    if (std::isnan(z))
+        return std::nullopt;
+    return z;
+}
+
+void TFormula::EvaluateRow(double x, const double *ys, int n, double *z, TFormulaWork &work) const
+{
     if (work.FSerial != FSerial) {
         // 1024 results a call (a grid's side is about 100 arguments, which
         // then rarely meet three in a pair of places), fewer where the calls
@@ -496,91 +507,109 @@ std::optional<double> TFormula::Evaluate(double x, double y, TFormulaWork &work)
             --work.FSlotBits;
         work.FRemembered.assign(FCalls << work.FSlotBits, {});
     }
-    work.FStack.resize(std::max(FStackDepth, work.FStack.size()));
-    TExtended *top = work.FStack.data() - 1; // the operand on top
+    const auto lanes = static_cast<std::size_t>(n);
+    // The stack of operands, each level a row of n; a sample whose operation
+    // had no finite value is a hole, and nothing more is worked out for it.
+    work.FStack.resize(std::max(FStackDepth * lanes, work.FStack.size()));
+    work.FHole.assign(lanes, 0);
+    uint8_t *const hole = work.FHole.data();
+    TExtended *top = work.FStack.data() - lanes; // the row of operands on top
     TFormulaWork::TRemembered *call = work.FRemembered.data();
     const std::size_t slots = std::size_t{1} << work.FSlotBits;
-    const auto next = [&call, slots] {
-        TFormulaWork::TRemembered *const here = call;
+    // Each lane not yet a hole: its operand on top set to what f gives it.
+    const auto each = [&](auto &&f) {
+        for (std::size_t j = 0; j < lanes; ++j) {
+            if (hole[j])
+                continue;
+            const TExtended result = f(j);
+            if (!Finite(result))
+                hole[j] = 1;
+            top[j] = result;
+        }
+    };
+    // A call's results, remembered in its own table.
+    const auto remembered = [&](auto &&function) {
+        TFormulaWork::TRemembered *const table = call;
         call += slots;
-        return here;
+        each([&](std::size_t j) { return Remembered(table, work.FSlotBits, top[j], function); });
+    };
+    const auto binary = [&](auto &&op) {
+        const TExtended *const right = top;
+        top -= lanes;
+        each([&](std::size_t j) { return op(top[j], right[j]); });
     };
     for (const TInstruction &instruction : FProgram) {
-        TExtended result(0.0);
         switch (instruction.Op) {
         case TOp::X:
-            *++top = TExtended(x);
-            continue;
+            top += lanes;
+            std::fill(top, top + lanes, TExtended(x));
+            break;
         case TOp::Y:
-            *++top = TExtended(y);
-            continue;
+            top += lanes;
+            for (std::size_t j = 0; j < lanes; ++j)
+                top[j] = TExtended(ys[j]);
+            break;
         case TOp::Constant:
-            *++top = FConstants[static_cast<std::size_t>(instruction.Argument)];
-            continue;
+            top += lanes;
+            std::fill(top, top + lanes, FConstants[static_cast<std::size_t>(instruction.Argument)]);
+            break;
         case TOp::Add:
-            --top;
-            result = top[0] + top[1];
+            binary([](TExtended a, TExtended b) { return a + b; });
             break;
         case TOp::Subtract:
-            --top;
-            result = top[0] - top[1];
+            binary([](TExtended a, TExtended b) { return a - b; });
             break;
         case TOp::Multiply:
-            --top;
-            result = top[0] * top[1];
+            binary([](TExtended a, TExtended b) { return a * b; });
             break;
         case TOp::Divide:
-            --top;
-            result = top[0] / top[1]; // by zero: infinite or NaN, a hole
+            binary([](TExtended a, TExtended b) { return a / b; }); // by zero: infinite or NaN, a hole
             break;
         case TOp::Negate:
-            result = -*top;
+            each([&](std::size_t j) { return -top[j]; });
             break;
-        case TOp::Power:
+        case TOp::Power: {
             // x^2 is x*x and x^-1 is 1/x, each one rounding; the rest are
             // worked out exactly, once for each argument.
-            if (!PowerIsCall(instruction.Argument))
-                result = instruction.Argument == 2   ? *top * *top
-                         : instruction.Argument == 1 ? *top
-                                                     : TExtended(1.0);
+            const int32_t power = instruction.Argument;
+            if (!PowerIsCall(power))
+                each([&](std::size_t j) {
+                    return power == 2 ? top[j] * top[j] : power == 1 ? top[j] : TExtended(1.0);
+                });
             else
-                result = Remembered(next(), work.FSlotBits, *top, [n = instruction.Argument](TExtended a) {
-                    return n == -1 && a != TExtended(0.0) ? TExtended(1.0) / a : Power(a, n);
+                remembered([power](TExtended a) {
+                    return power == -1 && a != TExtended(0.0) ? TExtended(1.0) / a : Power(a, power);
                 });
             break;
+        }
         case TOp::Abs:
-            result = Abs(*top);
+            each([&](std::size_t j) { return Abs(top[j]); });
             break;
         case TOp::Sqrt:
-            result = Remembered(next(), work.FSlotBits, *top, Sqrt);
+            remembered(Sqrt);
             break;
         case TOp::Exp:
-            result = Remembered(next(), work.FSlotBits, *top, Exp);
+            remembered(Exp);
             break;
         case TOp::Ln:
-            result = Remembered(next(), work.FSlotBits, *top,
-                                [](TExtended a) { return ExtendedFromBits(LnCorrectlyRounded(BitsOf(a))); });
+            remembered([](TExtended a) { return ExtendedFromBits(LnCorrectlyRounded(BitsOf(a))); });
             break;
         case TOp::Sin:
-            result = Remembered(next(), work.FSlotBits, *top, [](TExtended a) {
+            remembered([](TExtended a) {
                 return Huge(a) ? TExtended(0.0) : ExtendedFromBits(SinCorrectlyRounded(BitsOf(a)));
             });
             break;
         case TOp::Cos:
-            result = Remembered(next(), work.FSlotBits, *top, [](TExtended a) { return Huge(a) ? TExtended(0.0) : Cos(a); });
+            remembered([](TExtended a) { return Huge(a) ? TExtended(0.0) : Cos(a); });
             break;
         case TOp::Tan:
-            result = Remembered(next(), work.FSlotBits, *top, [](TExtended a) {
+            remembered([](TExtended a) {
                 return Huge(a) ? TExtended(0.0) : ExtendedFromBits(TanCorrectlyRounded(BitsOf(a)));
             });
             break;
         }
-        if (!Finite(result))
-            return std::nullopt;
-        *top = result;
     }
-    double z = 0;
-    if (StoreOverflows(*top, z))
-        return std::nullopt;
-    return z;
+    for (std::size_t j = 0; j < lanes; ++j)
+        if (hole[j] || StoreOverflows(top[j], z[j]))
+            z[j] = std::numeric_limits<double>::quiet_NaN();
 }

@@ -56,7 +56,8 @@ private:
     friend class TFormula;
     uint64_t FSerial = 0; // the formula the results belong to
     int FSlotBits = 0;    // each call remembers 2^FSlotBits results
-    std::vector<TExtended> FStack;
+    std::vector<TExtended> FStack;  // the operands, a row of them at each level
+    std::vector<uint8_t> FHole;     // whether each sample of the row is a hole
     std::vector<TRemembered> FRemembered; // 2^FSlotBits for each call
 };
 
@@ -92,6 +93,11 @@ public:
 
     // z at (x, y), or nothing where the formula is undefined there (a hole).
     std::optional<double> Evaluate(double x, double y, TFormulaWork &work) const;
+    // The same at (x, ys[j]) for the n values of ys, into z[j]; NaN at a
+    // hole. Each value is the one Evaluate gives: the program is run on the
+    // row an instruction at a time, so that dispatching an instruction is
+    // paid once for the row.
+    void EvaluateRow(double x, const double *ys, int n, double *z, TFormulaWork &work) const;
 
     enum class TOp : uint8_t { X, Y, Constant, Add, Subtract, Multiply, Divide, Negate, Power, Abs, Sqrt, Exp, Ln, Sin, Cos, Tan };
     struct TInstruction {

@@ -31,8 +31,7 @@ public:
             return;
         }
         for (int i = 0; i < nx; ++i)
-            for (int j = 0; j < ny; ++j)
-                z[i * stride + j] = At(xs[i], ys[j]);
+            FFormula->EvaluateRow(xs[i], ys, ny, z + i * stride, FWork);
     }
 
     // "" for FunctionXY.
