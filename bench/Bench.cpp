@@ -113,7 +113,7 @@ void BM_CoreRun_Failing(benchmark::State &state)
 // A Start of a typed formula over a domain the last Start did not have, so
 // that the formula is run for every sample: the formula by its index.
 const char *const kBenchFormulas[] = {
-    "x*y", "sin(x)*cos(y)", "sqrt(1-x^2-y^2)", "exp(-x^2)*cos(3*y)",
+    "x*y", "sin(x)*cos(y)", "sqrt(1-x^2-y^2)", "exp(-x^2)*tanh(3*y)",
     // three calls, the last at every sample a new argument
     "sin(x)*cos(y)*exp(-x^2-y^2)", "ln(x^2+y^2+1)",
     // 200 operations: (x+y*0.5-0.25)*... in a chain

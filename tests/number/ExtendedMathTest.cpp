@@ -167,6 +167,35 @@ const TLnTanRow kLnTanRows[] = {
 #include "LnTanTable.inc"
 };
 
+const TLnTanRow kHyperbolicRows[] = {
+#include "HyperbolicTable.inc"
+};
+
+// sinh, cosh and tanh against values worked out apart from this code (mpmath
+// at 800 bits), and their special values.
+TEST(ExtendedMath, HyperbolicFunctionsCorrectlyRoundedAgainstTheReference)
+{
+    constexpr const char *kNames[] = {"sinh ", "cosh ", "tanh "};
+    for (const TLnTanRow &row : kHyperbolicRows) {
+        const TExtendedBits x{static_cast<uint16_t>(row.field), row.significand};
+        const TExtendedBits expected{static_cast<uint16_t>(row.resultField), row.result};
+        const TExtendedBits got = row.kind == 0   ? SinhCorrectlyRounded(x)
+                                  : row.kind == 1 ? CoshCorrectlyRounded(x)
+                                                  : TanhCorrectlyRounded(x);
+        EXPECT_EQ(Show(got), Show(expected)) << kNames[row.kind] << Show(x);
+    }
+    const TExtendedBits minusZero{0x8000, 0}, infinity{0x7fff, uint64_t{1} << 63};
+    const TExtendedBits minusInfinity{0xffff, uint64_t{1} << 63};
+    EXPECT_EQ(Show(SinhCorrectlyRounded(minusZero)), "8000:0000000000000000");
+    EXPECT_EQ(Show(TanhCorrectlyRounded(minusZero)), "8000:0000000000000000");
+    EXPECT_EQ(Show(CoshCorrectlyRounded(minusZero)), "3fff:8000000000000000");
+    EXPECT_EQ(Show(SinhCorrectlyRounded(minusInfinity)), "ffff:8000000000000000");
+    EXPECT_EQ(Show(CoshCorrectlyRounded(minusInfinity)), "7fff:8000000000000000");
+    EXPECT_EQ(Show(TanhCorrectlyRounded(minusInfinity)), "bfff:8000000000000000");
+    EXPECT_EQ(Show(TanhCorrectlyRounded(infinity)), "3fff:8000000000000000");
+    EXPECT_EQ(Show(CoshCorrectlyRounded(kDefaultNaN)), Show(kDefaultNaN));
+}
+
 // ln and tan against values worked out apart from this code (mpmath at 600
 // bits), and their edges.
 TEST(ExtendedMath, LnAndTanCorrectlyRoundedAgainstTheReference)

@@ -85,6 +85,15 @@ def call(name, a):
             return V(0, a.negative) if name != "cos" else V(1)
         f = {"sin": mpmath.sin, "cos": mpmath.cos, "tan": mpmath.tan}[name]
         return ext(from_mp(f(to_mp(q))))
+    if name in ("sinh", "cosh", "tanh"):
+        if q == 0:
+            return V(0, a.negative) if name != "cosh" else V(1)
+        if abs(q) > 12000:  # sinh and cosh beyond the range; tanh 1 to far more than 64 bits
+            if name != "tanh":
+                raise Hole()
+            return V(1 if q > 0 else -1)
+        f = {"sinh": mpmath.sinh, "cosh": mpmath.cosh, "tanh": mpmath.tanh}[name]
+        return ext(from_mp(f(to_mp(q))))
     raise ValueError(name)
 
 
@@ -251,6 +260,13 @@ CASES = [
     ("1e4000*1e4000", ["0", "0"]), ("x^64", ["1e300", "0"]), ("1e300*x", ["1e300", "0"]), ("x^-2", ["0", "0"]),
     ("sqrt(1 - x^2 - y^2)", ["1", "1"]), ("1/(x-y)", ["0.5", "0.5"]), ("(1e-4940)^-1", ["0", "0"]),
     ("x^-1", ["-0.0", "0"]), ("(x*1e-4000)^-2", ["1e-300", "0"]),
+    # The hyperbolic functions: signed zeros, tiny and large arguments, overflow (a hole), tanh's 1.
+    ("sinh(x)", ["-0.0", "0"]), ("tanh(x)", ["-0.0", "0"]), ("cosh(x)", ["-0.0", "0"]), ("sinh(x)", ["1e-300", "0"]),
+    ("sinh(x)", ["3e-10", "0"]), ("cosh(x)", ["3e-10", "0"]), ("tanh(x)", ["-3e-10", "0"]),
+    ("sinh(x)*y", ["0.7", "2"]), ("cosh(x) - sinh(x)", ["5", "0"]), ("tanh(x)", ["22.9", "0"]),
+    ("tanh(x)", ["-40", "0"]), ("tanh(x)", ["1e300", "0"]), ("exp(-x^2)*tanh(3*y)", ["0.3", "-0.8"]),
+    ("sinh(x)", ["11356", "0"]), ("cosh(x)", ["-11357", "0"]), ("sinh(x)", ["-20000", "0"]),
+    ("cosh(x)^2 - sinh(x)^2", ["2.5", "0"]), ("tanh(sinh(x))", ["1.25", "0"]),
 ]
 
 
@@ -269,9 +285,17 @@ def random_formula(rng, depth):
     return f"{rng.choice(['abs', 'sqrt', 'exp', 'ln', 'sin', 'cos', 'tan'])}({a})"
 
 
+def random_hyperbolic(rng, depth):
+    """A random formula with a hyperbolic function at its top or inside."""
+    a = random_formula(rng, depth)
+    return f"{rng.choice(['sinh', 'cosh', 'tanh'])}({a})"
+
+
 rng = random.Random(20261218)
 for _ in range(150):
     CASES.append((random_formula(rng, 4), [repr(rng.uniform(-3, 3)), repr(rng.uniform(-3, 3))]))
+for _ in range(40):
+    CASES.append((random_hyperbolic(rng, 3), [repr(rng.uniform(-3, 3)), repr(rng.uniform(-3, 3))]))
 
 print("// A formula, x, y, then z as the bits of a double, or a hole.")
 print("// Made by tools/reference/formula_table.py; do not edit.")

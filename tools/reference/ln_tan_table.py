@@ -51,17 +51,6 @@ def row(kind, field, m):
 
 
 ONE = 1 << 63
-args = [(0x3fff, ONE + 1), (0x3ffe, (1 << 64) - 1), (0x3fff, ONE + 3), (0x3ffe, (1 << 64) - 7), (0x4000, ONE),
-        (0x3ffe, ONE), (0x7ffe, (1 << 64) - 1), (0x0001, ONE), (0x0000, 1), (0x0000, 0x123456789),
-        (0x3fff, 0xb400000000000000), (0x3fff, 0xb3ffffffffffffff), (0x4000, 0xadf85458a2bb4a9b),
-        (0x4002, 0xa000000000000000), (0x3ffb, 0xcccccccccccccccd), (0x43fe, ONE), (0x3bff, ONE)]
-rng = random.Random(20261218)
-for _ in range(300):
-    field = rng.choice([rng.randint(1, 0x7ffe), rng.randint(0x3ff0, 0x4010), 0x3fff, 0x3ffe])
-    args.append((field, rng.getrandbits(63) | ONE))
-for _ in range(10):
-    args.append((0, rng.getrandbits(rng.randint(1, 63)) or 1))
-rows = [(0, field, m) for field, m in args]
 
 
 def extended(q):
@@ -70,21 +59,39 @@ def extended(q):
     return encode(s, lsb)
 
 
-tans = [(0x3fdc, ONE), (0x3fdc, (1 << 64) - 1), (0x3fdd, ONE), (0x3fdd, 0xc000000000000000), (0xbfdd, ONE + 5),
-        (0x3fff, ONE), (0x3ffe, 0xc90fdaa22168c235), (0x4000, 0xc90fdaa22168c235), (0xbfff, 0xc90fdaa22168c235)]
-half_pi = mpmath.pi / 2
-for k in [1, 2, 3, 5, 100, 355, 2 ** 20 + 1, 10 ** 12, 2 ** 50]:
-    near = Fraction(int(mpmath.floor(k * half_pi * mpmath.mpf(2) ** 400))) / Fraction(2) ** 400
-    field, m = extended(near)
-    for d in (-1, 0, 1):
-        tans.append((field, m + d) if ONE <= m + d < 1 << 64 else (field, m))
-for _ in range(150):
-    field = rng.choice([rng.randint(0x3fc0, 0x403d), rng.randint(0x3ff0, 0x4005)])
-    tans.append((field | rng.choice([0, 0x8000]), rng.getrandbits(63) | ONE))
-rows += [(1, field, m) for field, m in tans]
+def main():
+    args = [(0x3fff, ONE + 1), (0x3ffe, (1 << 64) - 1), (0x3fff, ONE + 3), (0x3ffe, (1 << 64) - 7), (0x4000, ONE),
+            (0x3ffe, ONE), (0x7ffe, (1 << 64) - 1), (0x0001, ONE), (0x0000, 1), (0x0000, 0x123456789),
+            (0x3fff, 0xb400000000000000), (0x3fff, 0xb3ffffffffffffff), (0x4000, 0xadf85458a2bb4a9b),
+            (0x4002, 0xa000000000000000), (0x3ffb, 0xcccccccccccccccd), (0x43fe, ONE), (0x3bff, ONE)]
+    rng = random.Random(20261218)
+    for _ in range(300):
+        field = rng.choice([rng.randint(1, 0x7ffe), rng.randint(0x3ff0, 0x4010), 0x3fff, 0x3ffe])
+        args.append((field, rng.getrandbits(63) | ONE))
+    for _ in range(10):
+        args.append((0, rng.getrandbits(rng.randint(1, 63)) or 1))
+    rows = [(0, field, m) for field, m in args]
 
-print("// 0 for ln, 1 for tan; an extended argument (sign-exponent, significand) and the")
-print("// function of it rounded to the nearest extended value.")
-print("// Made by tools/reference/ln_tan_table.py; do not edit.")
-for kind, field, m in rows:
-    print(row(kind, field, m))
+
+    tans = [(0x3fdc, ONE), (0x3fdc, (1 << 64) - 1), (0x3fdd, ONE), (0x3fdd, 0xc000000000000000), (0xbfdd, ONE + 5),
+            (0x3fff, ONE), (0x3ffe, 0xc90fdaa22168c235), (0x4000, 0xc90fdaa22168c235), (0xbfff, 0xc90fdaa22168c235)]
+    half_pi = mpmath.pi / 2
+    for k in [1, 2, 3, 5, 100, 355, 2 ** 20 + 1, 10 ** 12, 2 ** 50]:
+        near = Fraction(int(mpmath.floor(k * half_pi * mpmath.mpf(2) ** 400))) / Fraction(2) ** 400
+        field, m = extended(near)
+        for d in (-1, 0, 1):
+            tans.append((field, m + d) if ONE <= m + d < 1 << 64 else (field, m))
+    for _ in range(150):
+        field = rng.choice([rng.randint(0x3fc0, 0x403d), rng.randint(0x3ff0, 0x4005)])
+        tans.append((field | rng.choice([0, 0x8000]), rng.getrandbits(63) | ONE))
+    rows += [(1, field, m) for field, m in tans]
+
+    print("// 0 for ln, 1 for tan; an extended argument (sign-exponent, significand) and the")
+    print("// function of it rounded to the nearest extended value.")
+    print("// Made by tools/reference/ln_tan_table.py; do not edit.")
+    for kind, field, m in rows:
+        print(row(kind, field, m))
+
+
+if __name__ == "__main__":
+    main()

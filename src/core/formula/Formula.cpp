@@ -43,9 +43,9 @@ constexpr std::array<TFunction, 14> kFunctions{{
     {"asin", std::nullopt},
     {"acos", std::nullopt},
     {"atan", std::nullopt},
-    {"sinh", std::nullopt},
-    {"cosh", std::nullopt},
-    {"tanh", std::nullopt},
+    {"sinh", TFormula::TOp::Sinh},
+    {"cosh", TFormula::TOp::Cosh},
+    {"tanh", TFormula::TOp::Tanh},
 }};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -208,6 +208,9 @@ private:
         case TFormula::TOp::Sin:
         case TFormula::TOp::Cos:
         case TFormula::TOp::Tan:
+        case TFormula::TOp::Sinh:
+        case TFormula::TOp::Cosh:
+        case TFormula::TOp::Tanh:
             ++FFormula.FCalls;
             break;
         case TFormula::TOp::Power:
@@ -606,6 +609,15 @@ void TFormula::EvaluateRow(double x, const double *ys, int n, double *z, TFormul
             remembered([](TExtended a) {
                 return Huge(a) ? TExtended(0.0) : ExtendedFromBits(TanCorrectlyRounded(BitsOf(a)));
             });
+            break;
+        case TOp::Sinh:
+            remembered([](TExtended a) { return ExtendedFromBits(SinhCorrectlyRounded(BitsOf(a))); });
+            break;
+        case TOp::Cosh:
+            remembered([](TExtended a) { return ExtendedFromBits(CoshCorrectlyRounded(BitsOf(a))); });
+            break;
+        case TOp::Tanh:
+            remembered([](TExtended a) { return ExtendedFromBits(TanhCorrectlyRounded(BitsOf(a))); });
             break;
         }
     }

@@ -35,7 +35,8 @@ inline constexpr int kFormulaDeepest = 256;
 
 // What the language offers, for the line under the field and the manual.
 inline constexpr std::string_view kFormulaNames =
-    "x, y, pi, e, + - * / ^ (a whole power from -64 to 64), abs, sqrt, exp, ln (or log), sin, cos, tan";
+    "x, y, pi, e, + - * / ^ (a whole power from -64 to 64), abs, sqrt, exp, ln (or log), sin, cos, tan, sinh, "
+    "cosh, tanh";
 
 class TFormula;
 
@@ -99,7 +100,10 @@ public:
     // paid once for the row.
     void EvaluateRow(double x, const double *ys, int n, double *z, TFormulaWork &work) const;
 
-    enum class TOp : uint8_t { X, Y, Constant, Add, Subtract, Multiply, Divide, Negate, Power, Abs, Sqrt, Exp, Ln, Sin, Cos, Tan };
+    enum class TOp : uint8_t {
+        X, Y, Constant, Add, Subtract, Multiply, Divide, Negate, Power,
+        Abs, Sqrt, Exp, Ln, Sin, Cos, Tan, Sinh, Cosh, Tanh
+    };
     struct TInstruction {
         TOp Op;
         int32_t Argument; // a constant's index, a power's exponent

@@ -111,18 +111,23 @@ TNatural Fixed(const TExtendedParts &p, int F)
     return v;
 }
 
-bool ExpAt(const TExtendedParts &t, int P, TExtendedBits &out)
+// exp(t) as (S +- Error) 2^Exponent, for |t| < 2^14.
+struct TExpValue {
+    TNatural S, Error;
+    int Exponent = 0;
+};
+
+TExpValue ExpValue(const TExtendedParts &t, int F)
 {
-    const int F = P + 80;
     // t = k ln 2 + r, |r| <= about ln 2 / 2; k from a rough quotient, any k near it will do.
-    const double estimate = std::ldexp(static_cast<double>(t.M), t.E) * (t.negative ? -1 : 1);
+    const double estimate = t.zero ? 0.0 : std::ldexp(static_cast<double>(t.M), t.E) * (t.negative ? -1 : 1);
     const long long k = std::llround(estimate / 0.6931471805599453);
     const TNatural ln2 = Ln2(F);
     TNatural kln2 = ln2;
     kln2.Multiply(static_cast<uint64_t>(std::llabs(k)));
     const bool kNegative = k < 0;
     // r = t - k ln 2, its sign and magnitude; its error is |k| units.
-    TNatural T = Fixed(t, F);
+    TNatural T = t.zero ? TNatural() : Fixed(t, F);
     bool rNegative;
     TNatural R;
     if (t.negative == kNegative) {
@@ -141,10 +146,89 @@ bool ExpAt(const TExtendedParts &t, int P, TExtendedBits &out)
         R += kln2;
     }
     int terms = 0;
-    const TNatural S = Series(R, F, 0, 1, rNegative, terms);
+    TExpValue v;
+    v.S = Series(R, F, 0, 1, rNegative, terms);
     // r is off by at most |k| + 1 units, exp(r) < 2 magnifies that twice.
-    const TNatural error(4 * static_cast<uint64_t>(std::llabs(k) + 1) + static_cast<uint64_t>(terms * terms) + 16);
-    return Decide(false, S, error, static_cast<int>(k) - F, out);
+    v.Error = TNatural(4 * static_cast<uint64_t>(std::llabs(k) + 1) + static_cast<uint64_t>(terms * terms) + 16);
+    v.Exponent = static_cast<int>(k) - F;
+    return v;
+}
+
+bool ExpAt(const TExtendedParts &t, int P, TExtendedBits &out)
+{
+    const TExpValue v = ExpValue(t, P + 80);
+    return Decide(false, v.S, v.Error, v.Exponent, out);
+}
+
+// exp |x| and exp -|x| to a common exponent (that of the smaller): the
+// hyperbolic functions are their sums and differences.
+struct TExpPair {
+    TNatural Up, UpError, Down, DownError;
+    int Exponent = 0;
+};
+
+TExpPair ExpPair(const TExtendedParts &x, int F)
+{
+    TExtendedParts up = x, down = x;
+    up.negative = false;
+    down.negative = true;
+    TExpValue a = ExpValue(up, F);
+    const TExpValue b = ExpValue(down, F);
+    // exp |x| >= 1 >= exp -|x|, and each exponent is within a few of the
+    // value's own: a's is the larger.
+    const int shift = a.Exponent - b.Exponent;
+    a.S.ShiftLeft(shift);
+    a.Error.ShiftLeft(shift);
+    return {a.S, a.Error, b.S, b.Error, b.Exponent};
+}
+
+// sinh |x| (or cosh x when cosine is set) to P bits, for 2^-40 <= |x| < 2^14:
+// (exp |x| -+ exp -|x|) / 2, whose interval must round one way.
+bool HyperbolicAt(const TExtendedParts &x, int P, bool cosine, TExtendedBits &out)
+{
+    TExpPair e = ExpPair(x, P + 80);
+    TNatural error = e.UpError;
+    error += e.DownError;
+    if (cosine) {
+        e.Up += e.Down;
+    } else {
+        if (!(e.Down < e.Up))
+            return false;
+        e.Up -= e.Down;
+    }
+    return Decide(!cosine && x.negative, e.Up, error, e.Exponent - 1, out);
+}
+
+// tanh x to P bits, for 2^-40 <= |x| < 64: (exp |x| - exp -|x|) / (exp |x| +
+// exp -|x|), the quotient's interval from the smallest numerator over the
+// largest denominator to the largest over the smallest.
+bool TanhAt(const TExtendedParts &x, int P, TExtendedBits &out)
+{
+    const int F = P + 80;
+    const TExpPair e = ExpPair(x, F);
+    TNatural error = e.UpError;
+    error += e.DownError;
+    TNatural numerator = e.Up, denominator = e.Up;
+    if (!(e.Down < e.Up))
+        return false;
+    numerator -= e.Down;
+    denominator += e.Down;
+    if (!(error < numerator))
+        return false;
+    TNatural low = numerator, high = numerator, lowDenominator = denominator, highDenominator = denominator;
+    low -= error;
+    high += error;
+    lowDenominator -= error;
+    highDenominator += error;
+    low.ShiftLeft(F);
+    high.ShiftLeft(F);
+    bool lowInexact = false, highInexact = false;
+    const TNatural smallest = TNatural::Quotient(low, highDenominator, lowInexact);
+    TNatural largest = TNatural::Quotient(high, lowDenominator, highInexact);
+    if (highInexact)
+        largest += TNatural(1);
+    out = RoundToExtendedBits(x.negative, smallest, false, -F);
+    return RoundToExtendedBits(x.negative, largest, false, -F) == out;
 }
 
 // sin or cos of x (cosine when cosine is set) to P bits.
@@ -639,6 +723,44 @@ TExtendedBits TanCorrectlyRounded(TExtendedBits x)
     if (p.zero || p.Top() < -34)
         return x; // x + x^3/3 rounds to x
     return Decided([&](int P, TExtendedBits &result) { return TanAt(p, P, result); });
+}
+
+TExtendedBits SinhCorrectlyRounded(TExtendedBits x)
+{
+    const TExtendedParts p = PartsOf(x);
+    if (p.nan)
+        return QuietNaN(x);
+    if (p.infinite)
+        return x;
+    if (p.zero || p.Top() < -40)
+        return x; // x + x^3/6 rounds to x
+    if (p.Top() >= 14) // |x| >= 16384: beyond the range
+        return {static_cast<uint16_t>(p.negative ? 0xffff : 0x7fff), uint64_t{1} << 63};
+    return Decided([&](int P, TExtendedBits &result) { return HyperbolicAt(p, P, false, result); });
+}
+
+TExtendedBits CoshCorrectlyRounded(TExtendedBits x)
+{
+    const TExtendedParts p = PartsOf(x);
+    if (p.nan)
+        return QuietNaN(x);
+    if (p.infinite || (!p.zero && p.Top() >= 14))
+        return {0x7fff, uint64_t{1} << 63};
+    if (p.zero || p.Top() < -40)
+        return kOne; // 1 + x^2/2 rounds to 1
+    return Decided([&](int P, TExtendedBits &result) { return HyperbolicAt(p, P, true, result); });
+}
+
+TExtendedBits TanhCorrectlyRounded(TExtendedBits x)
+{
+    const TExtendedParts p = PartsOf(x);
+    if (p.nan)
+        return QuietNaN(x);
+    if (p.zero || (!p.infinite && p.Top() < -40))
+        return x; // x - x^3/3 rounds to x
+    if (p.infinite || p.Top() >= 6) // |x| >= 64: 1 - tanh |x| < 2^-184
+        return {static_cast<uint16_t>(p.negative ? 0xbfff : 0x3fff), uint64_t{1} << 63};
+    return Decided([&](int P, TExtendedBits &result) { return TanhAt(p, P, result); });
 }
 
 TExtendedBits CosCorrectlyRounded(TExtendedBits x)

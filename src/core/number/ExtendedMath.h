@@ -1,5 +1,5 @@
 #pragma once
-// exp, cos, sin, tan and ln of an extended value, correctly rounded: the
+// exp, cos, sin, tan, ln, sinh, cosh and tanh of an extended value, correctly rounded: the
 // extended value nearest to the exact result, ties to even (a tie cannot occur
 // but at exp(0), cos(0), ln(1)). Exact integer arithmetic only, so they are the same on
 // every processor and with every backend of the extended type.
@@ -25,6 +25,13 @@ TExtendedBits SinCorrectlyRounded(TExtendedBits x);
 // The tangent, by the exact path only (sine and cosine with their errors, and
 // the interval of their quotient): tan of an infinity or a NaN is the default NaN.
 TExtendedBits TanCorrectlyRounded(TExtendedBits x);
+// The hyperbolic sine, cosine and tangent, by the exact path only (exp x and
+// exp -x with their errors, their sum, difference or the interval of their
+// quotient): sinh and tanh keep a zero's sign, cosh 0 = 1; sinh and cosh
+// beyond the range are infinite, tanh of an infinity is +-1.
+TExtendedBits SinhCorrectlyRounded(TExtendedBits x);
+TExtendedBits CoshCorrectlyRounded(TExtendedBits x);
+TExtendedBits TanhCorrectlyRounded(TExtendedBits x);
 // Both at once, from one reduction of x.
 void SinCosCorrectlyRounded(TExtendedBits x, TExtendedBits &sinOut, TExtendedBits &cosOut);
 

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Writes tests/number/HyperbolicTable.inc: sinh, cosh and tanh of extended
+arguments, each rounded to the nearest extended value (ties to even), from
+mpmath at 800 bits, apart from the program's code (Debian's python3-mpmath).
+
+    python3 tools/reference/hyperbolic_table.py > tests/number/HyperbolicTable.inc
+
+Arguments: around 2^-40 (below it sinh and tanh round to x, cosh to 1) and
+2^-32, near 1 and ln 2, the ends of the range (sinh and cosh overflow a little
+above 11356.5), tanh where it reaches 1 (about 22.9) and beyond, both signs,
+and random ones over every magnitude from 2^-45 to 2^14.
+"""
+import random
+from fractions import Fraction
+
+import mpmath
+
+from decimal_table import round_extended
+from ln_tan_table import ONE, encode, extended, value
+
+mpmath.mp.prec = 800
+FUNCTIONS = [mpmath.sinh, mpmath.cosh, mpmath.tanh]
+
+
+def row(kind, field, m):
+    x = value(field & 0x7fff, m) * (-1 if field & 0x8000 else 1)
+    r = FUNCTIONS[kind](mpmath.mpf(x.numerator) / x.denominator)
+    q = Fraction(int(mpmath.floor(r * mpmath.mpf(2) ** 760))) / Fraction(2) ** 760
+    neg = q < 0
+    rounded = round_extended(abs(q))
+    se, sig = (0x7fff, ONE) if rounded is None else encode(*rounded)
+    return f"    {{{kind}, 0x{field:04x}, 0x{m:016x}ull, 0x{(se | (0x8000 if neg else 0)):04x}, 0x{sig:016x}ull}},"
+
+
+args = [(0x3fd7, ONE), (0x3fd7, (1 << 64) - 1), (0x3fd6, (1 << 64) - 1), (0x3fd8, ONE + 1), (0x3fdf, ONE),
+        (0x3fdf, (1 << 64) - 1), (0x3fff, ONE), (0x3ffe, 0xb17217f7d1cf79ac), (0x3ffd, 0xb17217f7d1cf79ac),
+        (0x4003, 0xb7333333333333333 >> 4), (0x4004, 0xa000000000000000), (0x4005, ONE), (0x4005, (1 << 64) - 1),
+        (0x4004, 0xb733333333333333), (0x4004, 0xb800000000000000)]
+# The overflow of sinh and cosh: ln(2^16384 (2 - 2^-63))... near 11356.52.
+edge = mpmath.log(mpmath.mpf(2) ** 16384 * 2 * (1 - mpmath.mpf(2) ** -65))
+near = Fraction(int(mpmath.floor(edge * mpmath.mpf(2) ** 400))) / Fraction(2) ** 400
+field, m = extended(near)
+args += [(field, m + d) for d in (-2, -1, 0, 1, 2)]
+args += [(0x400c, 0xb17217f7d1cf79ab), (0x400c, ONE), (0x400d, (1 << 64) - 1)]
+rng = random.Random(20261218)
+for _ in range(200):
+    field = rng.choice([rng.randint(0x3fd2, 0x400c), rng.randint(0x3ff8, 0x4005)])
+    args.append((field, rng.getrandbits(63) | ONE))
+rows = []
+for field, m in args:
+    for kind in range(3):
+        for sign in (0, 0x8000):
+            if sign and rng.random() < 0.7:
+                continue
+            rows.append((kind, field | sign, m))
+
+print("// 0 for sinh, 1 for cosh, 2 for tanh; an extended argument (sign-exponent,")
+print("// significand) and the function of it rounded to the nearest extended value.")
+print("// Made by tools/reference/hyperbolic_table.py; do not edit.")
+for kind, field, m in rows:
+    print(row(kind, field, m))
