@@ -201,16 +201,17 @@ bool HyperbolicAt(const TExtendedParts &x, int P, bool cosine, TExtendedBits &ou
 
 // tanh x to P bits, for 2^-40 <= |x| < 64: (exp |x| - exp -|x|) / (exp |x| +
 // exp -|x|), the quotient's interval from the smallest numerator over the
-// largest denominator to the largest over the smallest.
+// largest denominator to the largest over the smallest. The four ends are
+// cut to about P + 40 bits first, each outwards (the lower ones down, the
+// upper ones up a unit), so that the two divisions are short ones.
 bool TanhAt(const TExtendedParts &x, int P, TExtendedBits &out)
 {
-    const int F = P + 80;
-    const TExpPair e = ExpPair(x, F);
+    const TExpPair e = ExpPair(x, P + 80);
     TNatural error = e.UpError;
     error += e.DownError;
-    TNatural numerator = e.Up, denominator = e.Up;
     if (!(e.Down < e.Up))
         return false;
+    TNatural numerator = e.Up, denominator = e.Up;
     numerator -= e.Down;
     denominator += e.Down;
     if (!(error < numerator))
@@ -218,17 +219,24 @@ bool TanhAt(const TExtendedParts &x, int P, TExtendedBits &out)
     TNatural low = numerator, high = numerator, lowDenominator = denominator, highDenominator = denominator;
     low -= error;
     high += error;
-    lowDenominator -= error;
-    highDenominator += error;
-    low.ShiftLeft(F);
-    high.ShiftLeft(F);
+    lowDenominator -= error;  // the smallest denominator, for the largest quotient
+    highDenominator += error; // and the largest, for the smallest
+    const int cut = std::max(0, highDenominator.BitLength() - (P + 40));
+    for (TNatural *end : {&low, &high, &lowDenominator, &highDenominator})
+        end->ShiftRight(cut);
+    high += TNatural(1);
+    highDenominator += TNatural(1);
+    // Quotients with G fraction bits: the smallest rounded down, the largest up.
+    const int G = P + 40;
+    low.ShiftLeft(G);
+    high.ShiftLeft(G);
     bool lowInexact = false, highInexact = false;
     const TNatural smallest = TNatural::Quotient(low, highDenominator, lowInexact);
     TNatural largest = TNatural::Quotient(high, lowDenominator, highInexact);
     if (highInexact)
         largest += TNatural(1);
-    out = RoundToExtendedBits(x.negative, smallest, false, -F);
-    return RoundToExtendedBits(x.negative, largest, false, -F) == out;
+    out = RoundToExtendedBits(x.negative, smallest, false, -G);
+    return RoundToExtendedBits(x.negative, largest, false, -G) == out;
 }
 
 // sin or cos of x (cosine when cosine is set) to P bits.
@@ -637,11 +645,12 @@ bool LnAt(const TExtendedParts &x, int P, TExtendedBits &out)
     return Decide(negative, V, error, -F, out);
 }
 
+// at(P, out) for P = first, twice that, ... until it decides.
 template <class At>
-TExtendedBits Decided(At &&at)
+TExtendedBits Decided(At &&at, int first = 128)
 {
     TExtendedBits out{};
-    for (int P = 128; P <= 1 << 16; P *= 2) {
+    for (int P = first; P <= 1 << 16; P *= 2) {
         if (at(P, out))
             return out;
     }
@@ -725,6 +734,11 @@ TExtendedBits TanCorrectlyRounded(TExtendedBits x)
     return Decided([&](int P, TExtendedBits &result) { return TanAt(p, P, result); });
 }
 
+// The hyperbolic functions start from 48 bits (128 in fixed point), which
+// nearly always decide, also after the cancellation of exp x - exp -x for
+// |x| down to 2^-40 (40 bits lost).
+constexpr int kHyperbolicFirst = 48;
+
 TExtendedBits SinhCorrectlyRounded(TExtendedBits x)
 {
     const TExtendedParts p = PartsOf(x);
@@ -736,7 +750,7 @@ TExtendedBits SinhCorrectlyRounded(TExtendedBits x)
         return x; // x + x^3/6 rounds to x
     if (p.Top() >= 14) // |x| >= 16384: beyond the range
         return {static_cast<uint16_t>(p.negative ? 0xffff : 0x7fff), uint64_t{1} << 63};
-    return Decided([&](int P, TExtendedBits &result) { return HyperbolicAt(p, P, false, result); });
+    return Decided([&](int P, TExtendedBits &result) { return HyperbolicAt(p, P, false, result);  }, kHyperbolicFirst);
 }
 
 TExtendedBits CoshCorrectlyRounded(TExtendedBits x)
@@ -748,7 +762,7 @@ TExtendedBits CoshCorrectlyRounded(TExtendedBits x)
         return {0x7fff, uint64_t{1} << 63};
     if (p.zero || p.Top() < -40)
         return kOne; // 1 + x^2/2 rounds to 1
-    return Decided([&](int P, TExtendedBits &result) { return HyperbolicAt(p, P, true, result); });
+    return Decided([&](int P, TExtendedBits &result) { return HyperbolicAt(p, P, true, result);  }, kHyperbolicFirst);
 }
 
 TExtendedBits TanhCorrectlyRounded(TExtendedBits x)
@@ -760,7 +774,7 @@ TExtendedBits TanhCorrectlyRounded(TExtendedBits x)
         return x; // x - x^3/3 rounds to x
     if (p.infinite || p.Top() >= 6) // |x| >= 64: 1 - tanh |x| < 2^-184
         return {static_cast<uint16_t>(p.negative ? 0xbfff : 0x3fff), uint64_t{1} << 63};
-    return Decided([&](int P, TExtendedBits &result) { return TanhAt(p, P, result); });
+    return Decided([&](int P, TExtendedBits &result) { return TanhAt(p, P, result);  }, kHyperbolicFirst);
 }
 
 TExtendedBits CosCorrectlyRounded(TExtendedBits x)
