@@ -167,21 +167,22 @@ const TLnTanRow kLnTanRows[] = {
 #include "LnTanTable.inc"
 };
 
-const TLnTanRow kHyperbolicRows[] = {
-#include "HyperbolicTable.inc"
+const TLnTanRow kFunctionRows[] = {
+#include "FunctionTable.inc"
 };
 
-// sinh, cosh and tanh against values worked out apart from this code (mpmath
-// at 800 bits), and their special values.
-TEST(ExtendedMath, HyperbolicFunctionsCorrectlyRoundedAgainstTheReference)
+// sinh, cosh, tanh and atan against values worked out apart from this code
+// (mpmath at 800 bits), and their special values.
+TEST(ExtendedMath, HyperbolicFunctionsAndAtanCorrectlyRoundedAgainstTheReference)
 {
-    constexpr const char *kNames[] = {"sinh ", "cosh ", "tanh "};
-    for (const TLnTanRow &row : kHyperbolicRows) {
+    constexpr const char *kNames[] = {"sinh ", "cosh ", "tanh ", "atan "};
+    for (const TLnTanRow &row : kFunctionRows) {
         const TExtendedBits x{static_cast<uint16_t>(row.field), row.significand};
         const TExtendedBits expected{static_cast<uint16_t>(row.resultField), row.result};
         const TExtendedBits got = row.kind == 0   ? SinhCorrectlyRounded(x)
                                   : row.kind == 1 ? CoshCorrectlyRounded(x)
-                                                  : TanhCorrectlyRounded(x);
+                                  : row.kind == 2 ? TanhCorrectlyRounded(x)
+                                                  : AtanCorrectlyRounded(x);
         EXPECT_EQ(Show(got), Show(expected)) << kNames[row.kind] << Show(x);
     }
     const TExtendedBits minusZero{0x8000, 0}, infinity{0x7fff, uint64_t{1} << 63};
@@ -194,6 +195,8 @@ TEST(ExtendedMath, HyperbolicFunctionsCorrectlyRoundedAgainstTheReference)
     EXPECT_EQ(Show(TanhCorrectlyRounded(minusInfinity)), "bfff:8000000000000000");
     EXPECT_EQ(Show(TanhCorrectlyRounded(infinity)), "3fff:8000000000000000");
     EXPECT_EQ(Show(CoshCorrectlyRounded(kDefaultNaN)), Show(kDefaultNaN));
+    EXPECT_EQ(Show(AtanCorrectlyRounded(minusZero)), "8000:0000000000000000");
+    EXPECT_EQ(Show(AtanCorrectlyRounded(minusInfinity)), "bfff:c90fdaa22168c235");
 }
 
 // ln and tan against values worked out apart from this code (mpmath at 600

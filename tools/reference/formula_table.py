@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes tests/formula/FormulaTable.inc: typed formulas at sample points and the
 z each gives, worked out apart from the program's code: every operation exact
-in Python's rationals (exp, sin, cos and sqrt from mpmath at 400 bits, Debian's
+in Python's rationals (the functions from mpmath at 400 bits, Debian's
 python3-mpmath) and rounded to the extended format (64-bit significand, ties
 to even) after each, the value rounded to double at the end; a hole where an
 operation has no finite value or z is beyond the double range.
@@ -85,6 +85,10 @@ def call(name, a):
             return V(0, a.negative) if name != "cos" else V(1)
         f = {"sin": mpmath.sin, "cos": mpmath.cos, "tan": mpmath.tan}[name]
         return ext(from_mp(f(to_mp(q))))
+    if name == "atan":
+        if q == 0:
+            return V(0, a.negative)
+        return ext(from_mp(mpmath.atan(to_mp(q))))
     if name in ("sinh", "cosh", "tanh"):
         if q == 0:
             return V(0, a.negative) if name != "cosh" else V(1)
@@ -267,6 +271,10 @@ CASES = [
     ("tanh(x)", ["-40", "0"]), ("tanh(x)", ["1e300", "0"]), ("exp(-x^2)*tanh(3*y)", ["0.3", "-0.8"]),
     ("sinh(x)", ["11356", "0"]), ("cosh(x)", ["-11357", "0"]), ("sinh(x)", ["-20000", "0"]),
     ("cosh(x)^2 - sinh(x)^2", ["2.5", "0"]), ("tanh(sinh(x))", ["1.25", "0"]),
+    # atan: signed zero, the eighths' edges, 1, large and tiny arguments.
+    ("atan(x)", ["-0.0", "0"]), ("atan(x)", ["1", "0"]), ("4*atan(x)", ["1", "0"]), ("atan(x)", ["0.0625", "0"]),
+    ("atan(x)", ["0.1875", "0"]), ("atan(x/y)", ["1", "3"]), ("atan(x)", ["-1e300", "0"]), ("atan(x)", ["1e-300", "0"]),
+    ("atan(1/x)", ["0", "0"]), ("atan(x)*y", ["7.5", "-2"]), ("atan(sinh(x))", ["0.75", "0"]),
 ]
 
 
@@ -288,7 +296,7 @@ def random_formula(rng, depth):
 def random_hyperbolic(rng, depth):
     """A random formula with a hyperbolic function at its top or inside."""
     a = random_formula(rng, depth)
-    return f"{rng.choice(['sinh', 'cosh', 'tanh'])}({a})"
+    return f"{rng.choice(['sinh', 'cosh', 'tanh', 'atan'])}({a})"
 
 
 rng = random.Random(20261218)

@@ -42,7 +42,7 @@ constexpr std::array<TFunction, 14> kFunctions{{
     {"tan", TFormula::TOp::Tan},
     {"asin", std::nullopt},
     {"acos", std::nullopt},
-    {"atan", std::nullopt},
+    {"atan", TFormula::TOp::Atan},
     {"sinh", TFormula::TOp::Sinh},
     {"cosh", TFormula::TOp::Cosh},
     {"tanh", TFormula::TOp::Tanh},
@@ -208,6 +208,7 @@ private:
         case TFormula::TOp::Sin:
         case TFormula::TOp::Cos:
         case TFormula::TOp::Tan:
+        case TFormula::TOp::Atan:
         case TFormula::TOp::Sinh:
         case TFormula::TOp::Cosh:
         case TFormula::TOp::Tanh:
@@ -609,6 +610,9 @@ void TFormula::EvaluateRow(double x, const double *ys, int n, double *z, TFormul
             remembered([](TExtended a) {
                 return Huge(a) ? TExtended(0.0) : ExtendedFromBits(TanCorrectlyRounded(BitsOf(a)));
             });
+            break;
+        case TOp::Atan:
+            remembered([](TExtended a) { return ExtendedFromBits(AtanCorrectlyRounded(BitsOf(a))); });
             break;
         case TOp::Sinh:
             remembered([](TExtended a) { return ExtendedFromBits(SinhCorrectlyRounded(BitsOf(a))); });

@@ -645,6 +645,107 @@ bool LnAt(const TExtendedParts &x, int P, TExtendedBits &out)
     return Decide(negative, V, error, -F, out);
 }
 
+// atan(j / 8) for j = 1 ... 7 to F bits, by Euler's series
+//   atan c = c / (1 + c^2) sum over k of (2k)!! / (2k + 1)!! y^k,  y = c^2 / (1 + c^2) <= 1/2,
+// each term from the one before by a product and a quotient of small
+// integers (each truncated, a unit or two a term); terms counts them.
+TNatural AtanOfEighths(uint64_t j, int F, int &terms)
+{
+    const uint64_t denominator = 64 + j * j;
+    TNatural term = TNatural::PowerOfTwo(F);
+    term.Multiply(8 * j);
+    term.Divide(denominator); // c / (1 + c^2)
+    TNatural sum;
+    terms = 0;
+    for (uint64_t k = 1; !term.IsZero(); ++k, ++terms) {
+        sum += term;
+        term.Multiply(2 * k * j * j);
+        term.Divide((2 * k + 1) * denominator);
+    }
+    return sum;
+}
+
+// atan x to P bits, for 2^-40 <= |x|: with u = |x|, or 1/|x| from 1 on
+// (atan |x| = pi/2 - atan(1/|x|)), and c = j/8 the eighth nearest u,
+// atan u = atan c + atan t, t = (u - c) / (1 + u c), |t| <= 1/16, whose
+// series gains eight bits a term.
+bool AtanAt(const TExtendedParts &x, int P, TExtendedBits &out)
+{
+    const int F = P + 80;
+    const bool inverted = x.Top() >= 0;
+    // u in fixed point, and its error in units: exact, or one unit below.
+    TNatural U;
+    uint64_t uError = 0;
+    if (!inverted) {
+        U = Fixed(x, F);
+    } else if (F - x.E >= 0) {
+        bool inexact = false;
+        U = QuotientBySmall(TNatural::PowerOfTwo(F - x.E), x.M, inexact);
+        uError = 1;
+    } else {
+        uError = 1; // 1/|x| below a unit
+    }
+    const uint64_t j = ((U.BitLength() > F + 1 ? 16 : U.BitsFrom(F - 4)) + 1) >> 1; // 8u rounded
+    TNatural V;
+    uint64_t error = 0;
+    // t in fixed point with its sign: (8U - j 2^F) 2^F / (8 2^F + j U), a
+    // unit below at most, and u's error at most doubled (dt/du <= 2).
+    TNatural cj = TNatural::PowerOfTwo(F);
+    cj.Multiply(j);
+    TNatural eightU = U;
+    eightU.ShiftLeft(3);
+    const bool tNegative = eightU < cj;
+    TNatural difference = tNegative ? cj : eightU;
+    difference -= tNegative ? eightU : cj;
+    TNatural denominator = TNatural::PowerOfTwo(F + 3);
+    TNatural jU = U;
+    jU.Multiply(j);
+    denominator += jU;
+    difference.ShiftLeft(F);
+    bool inexact = false;
+    const TNatural T = TNatural::Quotient(difference, denominator, inexact);
+    error += 2 * uError + 1;
+    // atan |t| = |t| - |t|^3/3 + ...: each power and term truncated, two units a term.
+    TNatural T2 = T * T;
+    T2.ShiftRight(F);
+    TNatural power = T, plus, minus;
+    for (uint64_t k = 0; !power.IsZero(); ++k) {
+        TNatural term = power;
+        term.Divide(2 * k + 1);
+        (k % 2 ? minus : plus) += term;
+        power = power * T2;
+        power.ShiftRight(F);
+        error += 2;
+    }
+    plus -= minus;
+    // atan c, then atan c +- atan |t|.
+    if (j == 8) {
+        V = HalfPi(F);
+        V.ShiftRight(1); // pi/4
+        error += 1;
+    } else if (j > 0) {
+        int terms = 0;
+        V = AtanOfEighths(j, F, terms);
+        error += 2 * static_cast<uint64_t>(terms) + 2;
+    }
+    if (!tNegative) {
+        V += plus;
+    } else {
+        if (V < plus)
+            return false; // u below c by more than atan c: cannot happen, but stay right
+        V -= plus;
+    }
+    if (inverted) {
+        TNatural half = HalfPi(F);
+        if (half < V)
+            return false;
+        half -= V;
+        V = half;
+        error += 1;
+    }
+    return Decide(x.negative, V, TNatural(error + 16), -F, out);
+}
+
 // at(P, out) for P = first, twice that, ... until it decides.
 template <class At>
 TExtendedBits Decided(At &&at, int first = 128)
@@ -732,6 +833,18 @@ TExtendedBits TanCorrectlyRounded(TExtendedBits x)
     if (p.zero || p.Top() < -34)
         return x; // x + x^3/3 rounds to x
     return Decided([&](int P, TExtendedBits &result) { return TanAt(p, P, result); });
+}
+
+TExtendedBits AtanCorrectlyRounded(TExtendedBits x)
+{
+    const TExtendedParts p = PartsOf(x);
+    if (p.nan)
+        return QuietNaN(x);
+    if (p.zero || (!p.infinite && p.Top() < -40))
+        return x; // x - x^3/3 rounds to x
+    if (p.infinite) // pi/2 rounded, with x's sign
+        return {static_cast<uint16_t>(p.negative ? 0xbfff : 0x3fff), 0xc90fdaa22168c235ull};
+    return Decided([&](int P, TExtendedBits &result) { return AtanAt(p, P, result); }, 48);
 }
 
 // The hyperbolic functions start from 48 bits (128 in fixed point), which

@@ -1,5 +1,5 @@
 #pragma once
-// exp, cos, sin, tan, ln, sinh, cosh and tanh of an extended value, correctly rounded: the
+// exp, cos, sin, tan, ln, sinh, cosh, tanh and atan of an extended value, correctly rounded: the
 // extended value nearest to the exact result, ties to even (a tie cannot occur
 // but at exp(0), cos(0), ln(1)). Exact integer arithmetic only, so they are the same on
 // every processor and with every backend of the extended type.
@@ -32,6 +32,10 @@ TExtendedBits TanCorrectlyRounded(TExtendedBits x);
 TExtendedBits SinhCorrectlyRounded(TExtendedBits x);
 TExtendedBits CoshCorrectlyRounded(TExtendedBits x);
 TExtendedBits TanhCorrectlyRounded(TExtendedBits x);
+// The arctangent, by the exact path only (an eighth's arctangent by Euler's
+// series, and the rest's): atan keeps a zero's sign; atan(+-inf) is +-pi/2
+// rounded.
+TExtendedBits AtanCorrectlyRounded(TExtendedBits x);
 // Both at once, from one reduction of x.
 void SinCosCorrectlyRounded(TExtendedBits x, TExtendedBits &sinOut, TExtendedBits &cosOut);
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Writes tests/number/HyperbolicTable.inc: sinh, cosh and tanh of extended
+"""Writes tests/number/FunctionTable.inc: sinh, cosh, tanh and atan of extended
 arguments, each rounded to the nearest extended value (ties to even), from
 mpmath at 800 bits, apart from the program's code (Debian's python3-mpmath).
 
-    python3 tools/reference/hyperbolic_table.py > tests/number/HyperbolicTable.inc
+    python3 tools/reference/function_table.py > tests/number/FunctionTable.inc
 
-Arguments: around 2^-40 (below it sinh and tanh round to x, cosh to 1) and
-2^-32, near 1 and ln 2, the ends of the range (sinh and cosh overflow a little
-above 11356.5), tanh where it reaches 1 (about 22.9) and beyond, both signs,
-and random ones over every magnitude from 2^-45 to 2^14.
+Arguments: around 2^-40 (below it sinh, tanh and atan round to x, cosh to 1)
+and 2^-32, near 1 and ln 2, the ends of the range (sinh and cosh overflow a
+little above 11356.5), tanh where it reaches 1 (about 22.9) and beyond, both
+signs, and random ones over every magnitude from 2^-45 to 2^14; for atan also
+the eighths (where its reduction changes), their neighbours, 1, and arguments
+up to the largest extended value.
 """
 import random
 from fractions import Fraction
@@ -19,13 +21,15 @@ from decimal_table import round_extended
 from ln_tan_table import ONE, encode, extended, value
 
 mpmath.mp.prec = 800
-FUNCTIONS = [mpmath.sinh, mpmath.cosh, mpmath.tanh]
+FUNCTIONS = [mpmath.sinh, mpmath.cosh, mpmath.tanh, mpmath.atan]
 
 
 def row(kind, field, m):
     x = value(field & 0x7fff, m) * (-1 if field & 0x8000 else 1)
     r = FUNCTIONS[kind](mpmath.mpf(x.numerator) / x.denominator)
-    q = Fraction(int(mpmath.floor(r * mpmath.mpf(2) ** 760))) / Fraction(2) ** 760
+    # The 800-bit value exactly (a fixed scale would lose the tiniest results).
+    sign, man, exponent, _ = r._mpf_
+    q = (-1) ** sign * Fraction(int(man)) * Fraction(2) ** int(exponent)
     neg = q < 0
     rounded = round_extended(abs(q))
     se, sig = (0x7fff, ONE) if rounded is None else encode(*rounded)
@@ -53,9 +57,18 @@ for field, m in args:
             if sign and rng.random() < 0.7:
                 continue
             rows.append((kind, field | sign, m))
+atans = [(0x3fff, ONE), (0x3fff, ONE + 1), (0x3ffe, (1 << 64) - 1), (0x7ffe, (1 << 64) - 1), (0x0000, 1),
+         (0x3fd7, ONE), (0x3fd6, (1 << 64) - 1), (0x4045, ONE), (0x40ff, 0xabcdef0123456789)]
+for j in range(1, 17):  # j/16: the eighths and the places between them, where the eighth chosen changes
+    field, m = extended(Fraction(j, 16))
+    atans += [(field, m + d) for d in (-1, 0, 1) if ONE <= m + d < 1 << 64]
+for _ in range(150):
+    field = rng.choice([rng.randint(0x3fd2, 0x4040), rng.randint(0x3ffa, 0x4004), rng.randint(1, 0x7ffe)])
+    atans.append((field | rng.choice([0, 0x8000]), rng.getrandbits(63) | ONE))
+rows += [(3, field, m) for field, m in atans]
 
-print("// 0 for sinh, 1 for cosh, 2 for tanh; an extended argument (sign-exponent,")
+print("// 0 for sinh, 1 for cosh, 2 for tanh, 3 for atan; an extended argument (sign-exponent,")
 print("// significand) and the function of it rounded to the nearest extended value.")
-print("// Made by tools/reference/hyperbolic_table.py; do not edit.")
+print("// Made by tools/reference/function_table.py; do not edit.")
 for kind, field, m in rows:
     print(row(kind, field, m))
