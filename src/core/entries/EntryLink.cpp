@@ -86,15 +86,15 @@ std::optional<TEntryTexts> ParseEntryLinkFragment(std::string_view fragment, std
             error = "\"" + name->substr(0, 40) + "\" names no field";
             return std::nullopt;
         }
-        bool &given = formula ? formulaSeen : seen[static_cast<std::size_t>(field)];
-        if (given) {
+        bool *const given = formula ? &formulaSeen : &seen[static_cast<std::size_t>(field)];
+        if (*given) {
             error = *name + " is given twice";
             return std::nullopt;
         }
         const auto text = Decoded(part.substr(equals + 1), error);
         if (!text)
             return std::nullopt;
-        given = true;
+        *given = true;
         (formula ? texts.Formula : texts[static_cast<std::size_t>(field)]) = *text;
     }
     for (int i = 0; i < kEntryCount; ++i)

@@ -211,8 +211,9 @@ bool TanhAt(const TExtendedParts &x, int P, TExtendedBits &out)
     error += e.DownError;
     if (!(e.Down < e.Up))
         return false;
-    TNatural numerator = e.Up, denominator = e.Up;
+    TNatural numerator = e.Up;
     numerator -= e.Down;
+    TNatural denominator = e.Up;
     denominator += e.Down;
     if (!(error < numerator))
         return false;
