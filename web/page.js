@@ -247,6 +247,13 @@
     _PageAsk(0);
     run();
   }
+  // Return in a field draws, as in a web form.
+  function startOnEnter(event) {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      start();
+    }
+  }
   // A turn position, from the fields as they are: drawn whole at once.
   function turn() {
     setTexts();
@@ -509,22 +516,12 @@
         field.scrollLeft = 0;
         field.setSelectionRange(0, 0);
       });
-      field.addEventListener('keydown', (event) => {
-        if (event.key === 'Enter') {
-          event.preventDefault();
-          start();
-        }
-      });
+      field.addEventListener('keydown', startOnEnter);
     }
     showHints();
     formula.addEventListener('paste', pasted);
     formula.addEventListener('drop', dropped);
-    formula.addEventListener('keydown', (event) => {
-      if (event.key === 'Enter') {
-        event.preventDefault();
-        start();
-      }
-    });
+    formula.addEventListener('keydown', startOnEnter);
     document.getElementById('DrawFormula').addEventListener('click', start);
     document.getElementById('DefaultFormula').addEventListener('click', () => {
       formula.value = handed(_PageDefaultFormula());

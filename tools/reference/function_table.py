@@ -17,23 +17,14 @@ from fractions import Fraction
 
 import mpmath
 
-from decimal_table import round_extended
-from ln_tan_table import ONE, encode, extended, value
+from ln_tan_table import ONE, extended, reference_row
 
 mpmath.mp.prec = 800
 FUNCTIONS = [mpmath.sinh, mpmath.cosh, mpmath.tanh, mpmath.atan]
 
 
 def row(kind, field, m):
-    x = value(field & 0x7fff, m) * (-1 if field & 0x8000 else 1)
-    r = FUNCTIONS[kind](mpmath.mpf(x.numerator) / x.denominator)
-    # The 800-bit value exactly (a fixed scale would lose the tiniest results).
-    sign, man, exponent, _ = r._mpf_
-    q = (-1) ** sign * Fraction(int(man)) * Fraction(2) ** int(exponent)
-    neg = q < 0
-    rounded = round_extended(abs(q))
-    se, sig = (0x7fff, ONE) if rounded is None else encode(*rounded)
-    return f"    {{{kind}, 0x{field:04x}, 0x{m:016x}ull, 0x{(se | (0x8000 if neg else 0)):04x}, 0x{sig:016x}ull}},"
+    return reference_row(kind, field, m, FUNCTIONS[kind])
 
 
 args = [(0x3fd7, ONE), (0x3fd7, (1 << 64) - 1), (0x3fd6, (1 << 64) - 1), (0x3fd8, ONE + 1), (0x3fdf, ONE),

@@ -39,15 +39,23 @@ def value(field, m):
     return Fraction(m) * Fraction(2) ** ((field if field else 1) - 16383 - 63)
 
 
-def row(kind, field, m):
+def reference_row(kind, field, m, function):
+    """A table row: the extended argument (field, m), and function of it (an
+    mpmath function, at the module's precision) rounded to the nearest extended
+    value, infinity beyond the range."""
     x = value(field & 0x7fff, m) * (-1 if field & 0x8000 else 1)
-    f = mpmath.log if kind == 0 else mpmath.tan
-    r = f(mpmath.mpf(x.numerator) / x.denominator)
-    q = Fraction(int(mpmath.floor(r * mpmath.mpf(2) ** 560))) / Fraction(2) ** 560
+    r = function(mpmath.mpf(x.numerator) / x.denominator)
+    # The mpmath value exactly (a fixed scale would lose the tiniest results).
+    sign, man, exponent, _ = r._mpf_
+    q = (-1) ** sign * Fraction(int(man)) * Fraction(2) ** int(exponent)
     neg = q < 0
-    s, lsb = round_extended(abs(q))
-    se, sig = encode(s, lsb)
+    rounded = round_extended(abs(q))
+    se, sig = (0x7fff, 1 << 63) if rounded is None else encode(*rounded)
     return f"    {{{kind}, 0x{field:04x}, 0x{m:016x}ull, 0x{(se | (0x8000 if neg else 0)):04x}, 0x{sig:016x}ull}},"
+
+
+def row(kind, field, m):
+    return reference_row(kind, field, m, mpmath.log if kind == 0 else mpmath.tan)
 
 
 ONE = 1 << 63

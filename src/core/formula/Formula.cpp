@@ -465,6 +465,13 @@ bool Finite(TExtended v) { return !IsInfinite(v) && !IsNotANumber(v); }
 // sin, cos and tan of an argument of magnitude 2^63 or more are +0.
 bool Huge(TExtended v) { return Abs(v) >= TExtended(0x1p63); }
 
+// A correctly rounded function of the number system on the extended type.
+template <TExtendedBits (*Function)(TExtendedBits)>
+TExtended Rounded(TExtended a)
+{
+    return ExtendedFromBits(Function(BitsOf(a)));
+}
+
 } // namespace
 
 namespace {
@@ -596,32 +603,28 @@ void TFormula::EvaluateRow(double x, const double *ys, int n, double *z, TFormul
             remembered(Exp);
             break;
         case TOp::Ln:
-            remembered([](TExtended a) { return ExtendedFromBits(LnCorrectlyRounded(BitsOf(a))); });
+            remembered(Rounded<LnCorrectlyRounded>);
             break;
         case TOp::Sin:
-            remembered([](TExtended a) {
-                return Huge(a) ? TExtended(0.0) : ExtendedFromBits(SinCorrectlyRounded(BitsOf(a)));
-            });
+            remembered([](TExtended a) { return Huge(a) ? TExtended(0.0) : Rounded<SinCorrectlyRounded>(a); });
             break;
         case TOp::Cos:
             remembered([](TExtended a) { return Huge(a) ? TExtended(0.0) : Cos(a); });
             break;
         case TOp::Tan:
-            remembered([](TExtended a) {
-                return Huge(a) ? TExtended(0.0) : ExtendedFromBits(TanCorrectlyRounded(BitsOf(a)));
-            });
+            remembered([](TExtended a) { return Huge(a) ? TExtended(0.0) : Rounded<TanCorrectlyRounded>(a); });
             break;
         case TOp::Atan:
-            remembered([](TExtended a) { return ExtendedFromBits(AtanCorrectlyRounded(BitsOf(a))); });
+            remembered(Rounded<AtanCorrectlyRounded>);
             break;
         case TOp::Sinh:
-            remembered([](TExtended a) { return ExtendedFromBits(SinhCorrectlyRounded(BitsOf(a))); });
+            remembered(Rounded<SinhCorrectlyRounded>);
             break;
         case TOp::Cosh:
-            remembered([](TExtended a) { return ExtendedFromBits(CoshCorrectlyRounded(BitsOf(a))); });
+            remembered(Rounded<CoshCorrectlyRounded>);
             break;
         case TOp::Tanh:
-            remembered([](TExtended a) { return ExtendedFromBits(TanhCorrectlyRounded(BitsOf(a))); });
+            remembered(Rounded<TanhCorrectlyRounded>);
             break;
         }
     }

@@ -747,6 +747,12 @@ bool AtanAt(const TExtendedParts &x, int P, TExtendedBits &out)
     return Decide(x.negative, V, TNatural(error + 16), -F, out);
 }
 
+// ln, atan and the hyperbolic functions, which have no fast path, start their
+// exact path from 48 bits (128 in fixed point), which nearly always decide:
+// the hyperbolic functions also after the cancellation of exp x - exp -x for
+// |x| down to 2^-40 (40 bits lost).
+constexpr int kExactOnlyFirst = 48;
+
 // at(P, out) for P = first, twice that, ... until it decides.
 template <class At>
 TExtendedBits Decided(At &&at, int first = 128)
@@ -791,12 +797,7 @@ TExtendedBits LnCorrectlyRounded(TExtendedBits x)
         return x;
     if (x == kOne)
         return {0, 0};
-    // From 48 bits (128 in fixed point), which nearly always decide.
-    TExtendedBits out{};
-    for (int P = 48; P <= 1 << 16; P *= 2)
-        if (LnAt(p, P, out))
-            return out;
-    return out; // not reached for any extended argument
+    return Decided([&](int P, TExtendedBits &result) { return LnAt(p, P, result); }, kExactOnlyFirst);
 }
 
 void SinCosCorrectlyRounded(TExtendedBits x, TExtendedBits &sinOut, TExtendedBits &cosOut)
@@ -845,13 +846,8 @@ TExtendedBits AtanCorrectlyRounded(TExtendedBits x)
         return x; // x - x^3/3 rounds to x
     if (p.infinite) // pi/2 rounded, with x's sign
         return {static_cast<uint16_t>(p.negative ? 0xbfff : 0x3fff), 0xc90fdaa22168c235ull};
-    return Decided([&](int P, TExtendedBits &result) { return AtanAt(p, P, result); }, 48);
+    return Decided([&](int P, TExtendedBits &result) { return AtanAt(p, P, result); }, kExactOnlyFirst);
 }
-
-// The hyperbolic functions start from 48 bits (128 in fixed point), which
-// nearly always decide, also after the cancellation of exp x - exp -x for
-// |x| down to 2^-40 (40 bits lost).
-constexpr int kHyperbolicFirst = 48;
 
 TExtendedBits SinhCorrectlyRounded(TExtendedBits x)
 {
@@ -864,7 +860,7 @@ TExtendedBits SinhCorrectlyRounded(TExtendedBits x)
         return x; // x + x^3/6 rounds to x
     if (p.Top() >= 14) // |x| >= 16384: beyond the range
         return {static_cast<uint16_t>(p.negative ? 0xffff : 0x7fff), uint64_t{1} << 63};
-    return Decided([&](int P, TExtendedBits &result) { return HyperbolicAt(p, P, false, result);  }, kHyperbolicFirst);
+    return Decided([&](int P, TExtendedBits &result) { return HyperbolicAt(p, P, false, result); }, kExactOnlyFirst);
 }
 
 TExtendedBits CoshCorrectlyRounded(TExtendedBits x)
@@ -876,7 +872,7 @@ TExtendedBits CoshCorrectlyRounded(TExtendedBits x)
         return {0x7fff, uint64_t{1} << 63};
     if (p.zero || p.Top() < -40)
         return kOne; // 1 + x^2/2 rounds to 1
-    return Decided([&](int P, TExtendedBits &result) { return HyperbolicAt(p, P, true, result);  }, kHyperbolicFirst);
+    return Decided([&](int P, TExtendedBits &result) { return HyperbolicAt(p, P, true, result); }, kExactOnlyFirst);
 }
 
 TExtendedBits TanhCorrectlyRounded(TExtendedBits x)
@@ -888,7 +884,7 @@ TExtendedBits TanhCorrectlyRounded(TExtendedBits x)
         return x; // x - x^3/3 rounds to x
     if (p.infinite || p.Top() >= 6) // |x| >= 64: 1 - tanh |x| < 2^-184
         return {static_cast<uint16_t>(p.negative ? 0xbfff : 0x3fff), uint64_t{1} << 63};
-    return Decided([&](int P, TExtendedBits &result) { return TanhAt(p, P, result);  }, kHyperbolicFirst);
+    return Decided([&](int P, TExtendedBits &result) { return TanhAt(p, P, result); }, kExactOnlyFirst);
 }
 
 TExtendedBits CosCorrectlyRounded(TExtendedBits x)
