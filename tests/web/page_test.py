@@ -905,10 +905,15 @@ def check_formulas(browser, url, render, checks):
                   f"the saved PNG carries the formula ({block[-40:]!r})")
 
 
-def check_engine(name, make_browser, url, render, checks):
+def check_engine(name, make_browser, url, render, checks, attempts=2):
     """The page's checks through its own script and the browser's input, in
     another engine: Starts, a Start during a Start, the fields, the drag, the
-    keys, Save and Copy, and every frame of a turn."""
+    keys, Save and Copy, and every frame of a turn.
+
+    Once in many runs under CI's load, WebKitGTK's browser goes away in the
+    middle (the driver then deletes the session); the checks then run once
+    more, whole, in a fresh browser, after printing what the browser said.
+    A second loss fails, as does any check that failed in the first run."""
     browser = make_browser()
     try:
         browser.open(url)
@@ -921,6 +926,15 @@ def check_engine(name, make_browser, url, render, checks):
         checks.expect(errors == [], f"no error in the page's script ({errors})")
         check_links(browser, url, render, checks)
         check_formulas(browser, url, render, checks)
+    except RuntimeError as error:
+        said = browser.gone(error) if hasattr(browser, "gone") else None
+        if said is None or attempts == 1:
+            raise
+        print(f"note  {name}: the browser went away ({error}); its last output:\n{said}\n"
+              f"note  {name}: all of its checks again, in a fresh browser")
+        checks.engine = ""
+        browser.close()
+        check_engine(name, make_browser, url, render, checks, attempts - 1)
     finally:
         checks.engine = ""
         browser.close()

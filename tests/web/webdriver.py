@@ -7,6 +7,7 @@ import http.client
 import json
 import socket
 import subprocess
+import tempfile
 import time
 
 from actions import Actions
@@ -24,8 +25,10 @@ def free_port():
 class WebKitBrowser(Driven, Actions):
     def __init__(self, driver="/usr/bin/WebKitWebDriver", binary=MINIBROWSER):
         self.port = free_port()
-        self.process = subprocess.Popen([driver, f"--port={self.port}"], stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        # The driver's and MiniBrowser's output, for when the browser goes away.
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([driver, f"--port={self.port}"], stdout=self.log,
+                                        stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 30
         while True:
             try:
@@ -89,6 +92,15 @@ class WebKitBrowser(Driven, Actions):
         # keyboard here (Shift+F10 over the view), the other way the page offers.
         self.evaluate("document.getElementById('Image').focus()")
         self.key("F10", 121, modifiers=8)
+
+    def gone(self, error):
+        """Whether error says the browser itself ended (not the page's fault
+        alone: WebKitWebDriver says the same of a crashed web process), and
+        what the driver and the browser printed last."""
+        if "session deleted because of page crash or hang" not in str(error):
+            return None
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")[-2000:]
 
     def close(self):
         try:
