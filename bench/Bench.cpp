@@ -116,6 +116,8 @@ const char *const kBenchFormulas[] = {
     "x*y", "sin(x)*cos(y)", "sqrt(1-x^2-y^2)", "exp(-x^2)*tanh(3*y)",
     // three calls, the last at every sample a new argument
     "sin(x)*cos(y)*exp(-x^2-y^2)", "ln(x^2+y^2+1)",
+    // an exact square root in every call
+    "asin(x*y/25)",
     // 200 operations: (x+y*0.5-0.25)*... in a chain
     nullptr};
 std::string LongFormula()
@@ -138,7 +140,7 @@ void BM_CoreRun_Formula(benchmark::State &state)
     CoreRun(state, true, &*formula);
     state.SetLabel(text.size() > 40 ? "200 operations" : text);
 }
-BENCHMARK(BM_CoreRun_Formula)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoreRun_Formula)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_CoreRun_Default)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CoreRun_NewDomain)->Unit(benchmark::kMicrosecond);

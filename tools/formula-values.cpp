@@ -39,7 +39,7 @@ private:
 const char *const kConstants[] = {"2",     "0.5",  "3.25", "1e-3",  "0.1",   "7",     "1e300", "1e-300",
                                   "1e4000", "0",   "100",  "pi",    "e",     "1.0000000000000000001",
                                   "6.02214076e23", ".75", "5."};
-const char *const kFunctions[] = {"abs", "sqrt", "exp", "ln", "log", "sin", "cos", "tan", "atan", "sinh", "cosh", "tanh"};
+const char *const kFunctions[] = {"abs", "sqrt", "exp", "ln", "log", "sin", "cos", "tan", "asin", "acos", "atan", "sinh", "cosh", "tanh"};
 
 std::string Formula(TRandom &random, int depth)
 {

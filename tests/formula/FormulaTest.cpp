@@ -129,7 +129,6 @@ TEST(Formula, RefusedTextsSayWhatAndWhere)
         {"X", "\"X\" is not a name a formula knows at character 1"},
         {"x + Sin(y)", "\"Sin\" is not a name a formula knows at character 5"},
         {"x2", "\"x2\" is not a name a formula knows at character 1"},
-        {"2*asin(x)", "\"asin\" is not offered: graph3d has no correctly rounded asin yet at character 3"},
         {"sin x", "a \"(\" is missing after \"sin\" at character 5"},
         {"(x", "a \")\" is missing at character 3"},
         {"x)", "\")\" has no \"(\" before it at character 2"},

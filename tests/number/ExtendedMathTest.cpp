@@ -171,18 +171,20 @@ const TLnTanRow kFunctionRows[] = {
 #include "FunctionTable.inc"
 };
 
-// sinh, cosh, tanh and atan against values worked out apart from this code
-// (mpmath at 800 bits), and their special values.
-TEST(ExtendedMath, HyperbolicFunctionsAndAtanCorrectlyRoundedAgainstTheReference)
+// sinh, cosh, tanh, atan, asin and acos against values worked out apart from
+// this code (mpmath at 800 bits), and their special values.
+TEST(ExtendedMath, HyperbolicAndArcFunctionsCorrectlyRoundedAgainstTheReference)
 {
-    constexpr const char *kNames[] = {"sinh ", "cosh ", "tanh ", "atan "};
+    constexpr const char *kNames[] = {"sinh ", "cosh ", "tanh ", "atan ", "asin ", "acos "};
     for (const TLnTanRow &row : kFunctionRows) {
         const TExtendedBits x{static_cast<uint16_t>(row.field), row.significand};
         const TExtendedBits expected{static_cast<uint16_t>(row.resultField), row.result};
         const TExtendedBits got = row.kind == 0   ? SinhCorrectlyRounded(x)
                                   : row.kind == 1 ? CoshCorrectlyRounded(x)
                                   : row.kind == 2 ? TanhCorrectlyRounded(x)
-                                                  : AtanCorrectlyRounded(x);
+                                  : row.kind == 3 ? AtanCorrectlyRounded(x)
+                                  : row.kind == 4 ? AsinCorrectlyRounded(x)
+                                                  : AcosCorrectlyRounded(x);
         EXPECT_EQ(Show(got), Show(expected)) << kNames[row.kind] << Show(x);
     }
     const TExtendedBits minusZero{0x8000, 0}, infinity{0x7fff, uint64_t{1} << 63};
@@ -197,6 +199,20 @@ TEST(ExtendedMath, HyperbolicFunctionsAndAtanCorrectlyRoundedAgainstTheReference
     EXPECT_EQ(Show(CoshCorrectlyRounded(kDefaultNaN)), Show(kDefaultNaN));
     EXPECT_EQ(Show(AtanCorrectlyRounded(minusZero)), "8000:0000000000000000");
     EXPECT_EQ(Show(AtanCorrectlyRounded(minusInfinity)), "bfff:c90fdaa22168c235");
+    // asin and acos at their ends: zero's sign, +-1, beyond [-1, 1], tiny.
+    const TExtendedBits one{0x3fff, uint64_t{1} << 63}, minusOne{0xbfff, uint64_t{1} << 63};
+    const TExtendedBits aboveOne{0x3fff, (uint64_t{1} << 63) + 1}, tiny{0x3f80, uint64_t{1} << 63};
+    EXPECT_EQ(Show(AsinCorrectlyRounded(minusZero)), "8000:0000000000000000");
+    EXPECT_EQ(Show(AsinCorrectlyRounded(minusOne)), "bfff:c90fdaa22168c235");
+    EXPECT_EQ(Show(AsinCorrectlyRounded(tiny)), Show(tiny));
+    EXPECT_EQ(Show(AcosCorrectlyRounded(minusZero)), "3fff:c90fdaa22168c235");
+    EXPECT_EQ(Show(AcosCorrectlyRounded(tiny)), "3fff:c90fdaa22168c235");
+    EXPECT_EQ(Show(AcosCorrectlyRounded(one)), "0000:0000000000000000");
+    EXPECT_EQ(Show(AcosCorrectlyRounded(minusOne)), "4000:c90fdaa22168c235");
+    for (const TExtendedBits invalid : {aboveOne, minusInfinity, infinity, TExtendedBits{0xc000, uint64_t{1} << 63}}) {
+        EXPECT_EQ(Show(AsinCorrectlyRounded(invalid)), Show(kDefaultNaN)) << Show(invalid);
+        EXPECT_EQ(Show(AcosCorrectlyRounded(invalid)), Show(kDefaultNaN)) << Show(invalid);
+    }
 }
 
 // ln and tan against values worked out apart from this code (mpmath at 600

@@ -89,6 +89,12 @@ def call(name, a):
         if q == 0:
             return V(0, a.negative)
         return ext(from_mp(mpmath.atan(to_mp(q))))
+    if name in ("asin", "acos"):
+        if abs(q) > 1:
+            raise Hole()  # invalid
+        if q == 0 and name == "asin":
+            return V(0, a.negative)
+        return ext(from_mp((mpmath.asin if name == "asin" else mpmath.acos)(to_mp(q))))
     if name in ("sinh", "cosh", "tanh"):
         if q == 0:
             return V(0, a.negative) if name != "cosh" else V(1)
@@ -275,6 +281,12 @@ CASES = [
     ("atan(x)", ["-0.0", "0"]), ("atan(x)", ["1", "0"]), ("4*atan(x)", ["1", "0"]), ("atan(x)", ["0.0625", "0"]),
     ("atan(x)", ["0.1875", "0"]), ("atan(x/y)", ["1", "3"]), ("atan(x)", ["-1e300", "0"]), ("atan(x)", ["1e-300", "0"]),
     ("atan(1/x)", ["0", "0"]), ("atan(x)*y", ["7.5", "-2"]), ("atan(sinh(x))", ["0.75", "0"]),
+    # asin and acos: signed zero, +-1, just beyond (a hole), 1/sqrt 2, tiny arguments.
+    ("asin(x)", ["-0.0", "0"]), ("acos(x)", ["-0.0", "0"]), ("asin(x)", ["-1", "0"]), ("acos(x)", ["-1", "0"]),
+    ("acos(x)", ["1", "0"]), ("asin(x*(1 + 1e-18))", ["1", "0"]), ("acos(x - 1e-18)", ["-1", "0"]),
+    ("asin(sqrt(x))", ["0.5", "0"]), ("acos(-sqrt(x))", ["0.5", "0"]), ("asin(x)", ["1e-300", "0"]),
+    ("acos(x)", ["1e-300", "0"]), ("acos(x)", ["3e-20", "0"]), ("asin(x)", ["3e-10", "0"]),
+    ("asin(x*y)", ["0.999", "-0.9995"]), ("2*asin(x) - acos(y)", ["0.25", "0.25"]),
 ]
 
 
@@ -304,6 +316,9 @@ for _ in range(150):
     CASES.append((random_formula(rng, 4), [repr(rng.uniform(-3, 3)), repr(rng.uniform(-3, 3))]))
 for _ in range(40):
     CASES.append((random_hyperbolic(rng, 3), [repr(rng.uniform(-3, 3)), repr(rng.uniform(-3, 3))]))
+for _ in range(40):  # asin and acos of something that is often within [-1, 1]
+    inner = f"{rng.choice(['sin', 'cos', 'tanh'])}({random_formula(rng, 2)})"
+    CASES.append((f"{rng.choice(['asin', 'acos'])}({inner})", [repr(rng.uniform(-3, 3)), repr(rng.uniform(-3, 3))]))
 
 print("// A formula, x, y, then z as the bits of a double, or a hole.")
 print("// Made by tools/reference/formula_table.py; do not edit.")

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes tests/number/FunctionTable.inc: sinh, cosh, tanh and atan of extended
+"""Writes tests/number/FunctionTable.inc: sinh, cosh, tanh, atan, asin and acos of extended
 arguments, each rounded to the nearest extended value (ties to even), from
 mpmath at 800 bits, apart from the program's code (Debian's python3-mpmath).
 
@@ -10,7 +10,10 @@ and 2^-32, near 1 and ln 2, the ends of the range (sinh and cosh overflow a
 little above 11356.5), tanh where it reaches 1 (about 22.9) and beyond, both
 signs, and random ones over every magnitude from 2^-45 to 2^14; for atan also
 the eighths (where its reduction changes), their neighbours, 1, and arguments
-up to the largest extended value.
+up to the largest extended value; for asin and acos 1/sqrt 2 (where their
+reduction changes), the neighbours of +-1 and 1/2, 2^-32 (below it asin
+rounds to x) and 2^-67 (below it acos rounds as pi/2 does), and random ones
+over every magnitude below 1.
 """
 import random
 from fractions import Fraction
@@ -20,7 +23,7 @@ import mpmath
 from ln_tan_table import ONE, extended, reference_row
 
 mpmath.mp.prec = 800
-FUNCTIONS = [mpmath.sinh, mpmath.cosh, mpmath.tanh, mpmath.atan]
+FUNCTIONS = [mpmath.sinh, mpmath.cosh, mpmath.tanh, mpmath.atan, mpmath.asin, mpmath.acos]
 
 
 def row(kind, field, m):
@@ -57,9 +60,20 @@ for _ in range(150):
     field = rng.choice([rng.randint(0x3fd2, 0x4040), rng.randint(0x3ffa, 0x4004), rng.randint(1, 0x7ffe)])
     atans.append((field | rng.choice([0, 0x8000]), rng.getrandbits(63) | ONE))
 rows += [(3, field, m) for field, m in atans]
+arcs = [(0x3ffe, (1 << 64) - 1), (0x3ffe, (1 << 64) - 2), (0x3ffe, (1 << 64) - 3), (0x3ffd, (1 << 64) - 1),
+        (0x3ffe, ONE), (0x3ffe, ONE + 1), (0x3ffd, (1 << 64) - 1), (0x3fdf, ONE), (0x3fde, (1 << 64) - 1),
+        (0x3fdf, ONE + 1), (0x3fbc, ONE), (0x3fbb, (1 << 64) - 1), (0x3fbd, ONE), (0x3fff, ONE)]
+root_half = Fraction(int(mpmath.floor(mpmath.sqrt(mpmath.mpf(1) / 2) * mpmath.mpf(2) ** 200)), 1 << 200)
+field, m = extended(root_half)
+arcs += [(field, m + d) for d in (-1, 0, 1, 2)]
+for _ in range(150):
+    field = rng.choice([rng.randint(0x3fdb, 0x3ffe), rng.randint(0x3ff8, 0x3ffe), 0x3ffe])
+    arcs.append((field, rng.getrandbits(63) | ONE))
+for kind in (4, 5):
+    rows += [(kind, field | sign, m) for field, m in arcs for sign in (0, 0x8000)]
 
-print("// 0 for sinh, 1 for cosh, 2 for tanh, 3 for atan; an extended argument (sign-exponent,")
-print("// significand) and the function of it rounded to the nearest extended value.")
+print("// 0 for sinh, 1 for cosh, 2 for tanh, 3 for atan, 4 for asin, 5 for acos; an extended argument")
+print("// (sign-exponent, significand) and the function of it rounded to the nearest extended value.")
 print("// Made by tools/reference/function_table.py; do not edit.")
 for kind, field, m in rows:
     print(row(kind, field, m))

@@ -25,11 +25,11 @@ struct TToken {
     bool Whole = false;
 };
 
-// The functions the language names, and those of them it offers: each is
-// correctly rounded to the extended format, or it is not offered.
+// The functions the language names, each correctly rounded to the extended
+// format (a function that cannot be is left out of the language).
 struct TFunction {
     std::string_view Name;
-    std::optional<TFormula::TOp> Op;
+    TFormula::TOp Op;
 };
 constexpr std::array<TFunction, 14> kFunctions{{
     {"abs", TFormula::TOp::Abs},
@@ -40,8 +40,8 @@ constexpr std::array<TFunction, 14> kFunctions{{
     {"ln", TFormula::TOp::Ln},
     {"log", TFormula::TOp::Ln},
     {"tan", TFormula::TOp::Tan},
-    {"asin", std::nullopt},
-    {"acos", std::nullopt},
+    {"asin", TFormula::TOp::Asin},
+    {"acos", TFormula::TOp::Acos},
     {"atan", TFormula::TOp::Atan},
     {"sinh", TFormula::TOp::Sinh},
     {"cosh", TFormula::TOp::Cosh},
@@ -208,6 +208,8 @@ private:
         case TFormula::TOp::Sin:
         case TFormula::TOp::Cos:
         case TFormula::TOp::Tan:
+        case TFormula::TOp::Asin:
+        case TFormula::TOp::Acos:
         case TFormula::TOp::Atan:
         case TFormula::TOp::Sinh:
         case TFormula::TOp::Cosh:
@@ -370,16 +372,13 @@ private:
                                            [&](const TFunction &f) { return f.Name == name; });
         if (function == kFunctions.end())
             Refuse(Quoted(name) + " is not a name a formula knows", at);
-        if (!function->Op)
-            Refuse(Quoted(name) + " is not offered: graph3d has no correctly rounded " + std::string(name) + " yet",
-                   at);
         Next();
         if (FToken.Kind != TKind::Open)
             Refuse("a " + Quoted("(") + " is missing after " + Quoted(name), FToken.Position);
         Open();
         Expression();
         Close();
-        Emit(*function->Op);
+        Emit(function->Op);
     }
 
 public:
@@ -613,6 +612,12 @@ void TFormula::EvaluateRow(double x, const double *ys, int n, double *z, TFormul
             break;
         case TOp::Tan:
             remembered([](TExtended a) { return Huge(a) ? TExtended(0.0) : Rounded<TanCorrectlyRounded>(a); });
+            break;
+        case TOp::Asin:
+            remembered(Rounded<AsinCorrectlyRounded>);
+            break;
+        case TOp::Acos:
+            remembered(Rounded<AcosCorrectlyRounded>);
             break;
         case TOp::Atan:
             remembered(Rounded<AtanCorrectlyRounded>);

@@ -35,8 +35,8 @@ inline constexpr int kFormulaDeepest = 256;
 
 // What the language offers, for the line under the field and the manual.
 inline constexpr std::string_view kFormulaNames =
-    "x, y, pi, e, + - * / ^ (a whole power from -64 to 64), abs, sqrt, exp, ln (or log), sin, cos, tan, atan, "
-    "sinh, cosh, tanh";
+    "x, y, pi, e, + - * / ^ (a whole power from -64 to 64), abs, sqrt, exp, ln (or log), sin, cos, tan, asin, "
+    "acos, atan, sinh, cosh, tanh";
 
 class TFormula;
 
@@ -102,7 +102,7 @@ public:
 
     enum class TOp : uint8_t {
         X, Y, Constant, Add, Subtract, Multiply, Divide, Negate, Power,
-        Abs, Sqrt, Exp, Ln, Sin, Cos, Tan, Atan, Sinh, Cosh, Tanh
+        Abs, Sqrt, Exp, Ln, Sin, Cos, Tan, Asin, Acos, Atan, Sinh, Cosh, Tanh
     };
     struct TInstruction {
         TOp Op;

@@ -666,29 +666,19 @@ TNatural AtanOfEighths(uint64_t j, int F, int &terms)
     return sum;
 }
 
-// atan x to P bits, for 2^-40 <= |x|: with u = |x|, or 1/|x| from 1 on
-// (atan |x| = pi/2 - atan(1/|x|)), and c = j/8 the eighth nearest u,
-// atan u = atan c + atan t, t = (u - c) / (1 + u c), |t| <= 1/16, whose
-// series gains eight bits a term.
-bool AtanAt(const TExtendedParts &x, int P, TExtendedBits &out)
+// Where an arctangent's value is taken from: atan u itself, pi/2 - atan u, or
+// pi/2 + atan u.
+enum class TArcFrom { Zero, HalfPiLess, HalfPiMore };
+
+// atan u, or pi/2 -+ atan u, for u = U 2^-F in [0, 1] within uError units, to
+// F bits: V and its error in units, false where the error swamps the value.
+// With c = j/8 the eighth nearest u, atan u = atan c + atan t,
+// t = (u - c) / (1 + u c), |t| <= 1/16, whose series gains eight bits a term.
+bool ArctanFixed(const TNatural &U, uint64_t uError, int F, TArcFrom from, TNatural &V, uint64_t &error)
 {
-    const int F = P + 80;
-    const bool inverted = x.Top() >= 0;
-    // u in fixed point, and its error in units: exact, or one unit below.
-    TNatural U;
-    uint64_t uError = 0;
-    if (!inverted) {
-        U = Fixed(x, F);
-    } else if (F - x.E >= 0) {
-        bool inexact = false;
-        U = QuotientBySmall(TNatural::PowerOfTwo(F - x.E), x.M, inexact);
-        uError = 1;
-    } else {
-        uError = 1; // 1/|x| below a unit
-    }
     const uint64_t j = ((U.BitLength() > F + 1 ? 16 : U.BitsFrom(F - 4)) + 1) >> 1; // 8u rounded
-    TNatural V;
-    uint64_t error = 0;
+    V = TNatural();
+    error = 0;
     // t in fixed point with its sign: (8U - j 2^F) 2^F / (8 2^F + j U), a
     // unit below at most, and u's error at most doubled (dt/du <= 2).
     TNatural cj = TNatural::PowerOfTwo(F);
@@ -736,15 +726,89 @@ bool AtanAt(const TExtendedParts &x, int P, TExtendedBits &out)
             return false; // u below c by more than atan c: cannot happen, but stay right
         V -= plus;
     }
-    if (inverted) {
+    if (from != TArcFrom::Zero) {
         TNatural half = HalfPi(F);
-        if (half < V)
-            return false;
-        half -= V;
-        V = half;
+        if (from == TArcFrom::HalfPiMore) {
+            V += half;
+        } else {
+            if (half < V)
+                return false;
+            half -= V;
+            V = half;
+        }
         error += 1;
     }
+    return true;
+}
+
+// atan x to P bits, for 2^-40 <= |x|: with u = |x|, or 1/|x| from 1 on
+// (atan |x| = pi/2 - atan(1/|x|)).
+bool AtanAt(const TExtendedParts &x, int P, TExtendedBits &out)
+{
+    const int F = P + 80;
+    const bool inverted = x.Top() >= 0;
+    // u in fixed point, and its error in units: exact, or one unit below.
+    TNatural U;
+    uint64_t uError = 0;
+    if (!inverted) {
+        U = Fixed(x, F);
+    } else if (F - x.E >= 0) {
+        bool inexact = false;
+        U = QuotientBySmall(TNatural::PowerOfTwo(F - x.E), x.M, inexact);
+        uError = 1;
+    } else {
+        uError = 1; // 1/|x| below a unit
+    }
+    TNatural V;
+    uint64_t error = 0;
+    if (!ArctanFixed(U, uError, F, inverted ? TArcFrom::HalfPiLess : TArcFrom::Zero, V, error))
+        return false;
     return Decide(x.negative, V, TNatural(error + 16), -F, out);
+}
+
+// asin x (or acos x) to P bits, for 2^-32 <= |x| < 1 (for acos, 2^-67 <=
+// |x| < 1): with s = sqrt(1 - x^2), asin |x| = atan(|x| / s), taken as
+// pi/2 - atan(s / |x|) from |x| = 1/sqrt 2 on so that u stays at most 1, and
+// acos |x| = pi/2 - asin |x|, acos -|x| = pi/2 + asin |x|.
+bool ArcsineAt(const TExtendedParts &x, int P, bool cosine, TExtendedBits &out)
+{
+    const int F = std::max(P + 80, 63 - x.Top()); // |x| exactly in fixed point
+    const TNatural X = Fixed(x, F);
+    // 1 - x^2 with 2F fraction bits, exactly; s below it by less than a unit.
+    TNatural D = TNatural::PowerOfTwo(2 * F), X2 = X * X;
+    D -= X2;
+    const TNatural S = TNatural::SquareRoot(D);
+    // u = |x| / s or s / |x|, at most 1: a unit below its value with the s
+    // found, and s's unit moves it by u/s or 1/|x|, at most sqrt 2 units.
+    TNatural twice = X2;
+    twice.ShiftLeft(1);
+    const bool inverted = !(twice < TNatural::PowerOfTwo(2 * F)); // |x| >= 1/sqrt 2
+    TNatural numerator = inverted ? S : X;
+    numerator.ShiftLeft(F);
+    bool inexact = false;
+    const TNatural U = TNatural::Quotient(numerator, inverted ? X : S, inexact);
+    TNatural V;
+    uint64_t error = 0;
+    if (cosine && x.negative && inverted) {
+        // acos -|x| = pi/2 + (pi/2 - atan u) = pi - atan u
+        if (!ArctanFixed(U, 3, F, TArcFrom::Zero, V, error))
+            return false;
+        TNatural pi = HalfPi(F);
+        pi.ShiftLeft(1);
+        if (pi < V)
+            return false;
+        pi -= V;
+        V = pi;
+        error += 2;
+    } else {
+        const TArcFrom from = !cosine    ? (inverted ? TArcFrom::HalfPiLess : TArcFrom::Zero)
+                              : x.negative ? TArcFrom::HalfPiMore // pi/2 + atan u
+                              : inverted   ? TArcFrom::Zero       // pi/2 - (pi/2 - atan u)
+                                           : TArcFrom::HalfPiLess;
+        if (!ArctanFixed(U, 3, F, from, V, error))
+            return false;
+    }
+    return Decide(!cosine && x.negative, V, TNatural(error + 16), -F, out);
 }
 
 // ln, atan and the hyperbolic functions, which have no fast path, start their
@@ -848,6 +912,27 @@ TExtendedBits AtanCorrectlyRounded(TExtendedBits x)
         return {static_cast<uint16_t>(p.negative ? 0xbfff : 0x3fff), 0xc90fdaa22168c235ull};
     return Decided([&](int P, TExtendedBits &result) { return AtanAt(p, P, result); }, kExactOnlyFirst);
 }
+
+// asin and acos: |x| above 1 is an invalid operation (the default NaN).
+TExtendedBits ArcsineCorrectlyRounded(TExtendedBits x, bool cosine)
+{
+    const TExtendedParts p = PartsOf(x);
+    if (p.nan)
+        return QuietNaN(x);
+    if (p.infinite || (!p.zero && p.Top() >= 0 && !(p.Top() == 0 && p.M == kOne.Significand)))
+        return kDefaultNaN;
+    constexpr TExtendedBits kHalfPi{0x3fff, 0xc90fdaa22168c235ull}, kPi{0x4000, 0xc90fdaa22168c235ull};
+    if (!p.zero && p.Top() == 0) // +-1
+        return cosine ? (p.negative ? kPi : TExtendedBits{0, 0}) : TExtendedBits{x.SignExponent, kHalfPi.Significand};
+    if (!cosine && (p.zero || p.Top() < -32))
+        return x; // x + x^3/6 rounds to x
+    if (cosine && (p.zero || p.Top() < -67))
+        return kHalfPi; // pi/2 - x rounds as pi/2 does: pi/2 is 0.27 units of its last place from a tie
+    return Decided([&](int P, TExtendedBits &result) { return ArcsineAt(p, P, cosine, result); }, kExactOnlyFirst);
+}
+
+TExtendedBits AsinCorrectlyRounded(TExtendedBits x) { return ArcsineCorrectlyRounded(x, false); }
+TExtendedBits AcosCorrectlyRounded(TExtendedBits x) { return ArcsineCorrectlyRounded(x, true); }
 
 TExtendedBits SinhCorrectlyRounded(TExtendedBits x)
 {

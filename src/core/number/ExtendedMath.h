@@ -1,5 +1,5 @@
 #pragma once
-// exp, cos, sin, tan, ln, sinh, cosh, tanh and atan of an extended value, correctly rounded: the
+// exp, cos, sin, tan, ln, sinh, cosh, tanh, atan, asin and acos of an extended value, correctly rounded: the
 // extended value nearest to the exact result, ties to even (a tie cannot occur
 // but at exp(0), cos(0), ln(1)). Exact integer arithmetic only, so they are the same on
 // every processor and with every backend of the extended type.
@@ -36,6 +36,12 @@ TExtendedBits TanhCorrectlyRounded(TExtendedBits x);
 // series, and the rest's): atan keeps a zero's sign; atan(+-inf) is +-pi/2
 // rounded.
 TExtendedBits AtanCorrectlyRounded(TExtendedBits x);
+// The arcsine and arccosine, by the exact path only (sqrt(1 - x^2) in exact
+// integers, and the arctangent of |x| over it or of it over |x|): asin keeps
+// a zero's sign, acos 1 is +0; an argument beyond [-1, 1] is invalid (the
+// default NaN).
+TExtendedBits AsinCorrectlyRounded(TExtendedBits x);
+TExtendedBits AcosCorrectlyRounded(TExtendedBits x);
 // Both at once, from one reduction of x.
 void SinCosCorrectlyRounded(TExtendedBits x, TExtendedBits &sinOut, TExtendedBits &cosOut);
 

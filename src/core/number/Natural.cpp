@@ -181,6 +181,29 @@ TNatural TNatural::Quotient(TNatural a, const TNatural &b, bool &inexact)
     return q;
 }
 
+TNatural TNatural::SquareRoot(TNatural a)
+{
+    // Digit by digit, one root bit at a time: root holds the bits found, as
+    // (2 root) 2^i for the root bit i being tried, so that a takes away
+    // (2 root + 2^i) 2^i exactly when that bit is set.
+    TNatural root;
+    if (a.IsZero())
+        return root;
+    const int top = (a.BitLength() - 1) / 2;
+    TNatural bit = PowerOfTwo(2 * top);
+    for (int i = top; i >= 0; --i) {
+        TNatural trial = root;
+        trial += bit;
+        root.ShiftRight(1);
+        if (!(a < trial)) {
+            a -= trial;
+            root += bit;
+        }
+        bit.ShiftRight(2);
+    }
+    return root;
+}
+
 bool operator<(const TNatural &a, const TNatural &b)
 {
     if (a.FLimbs.size() != b.FLimbs.size())

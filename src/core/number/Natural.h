@@ -31,6 +31,8 @@ public:
     uint64_t Divide(uint64_t d);
     // Floor of a / b and whether a remainder is left, for b > 0.
     static TNatural Quotient(TNatural a, const TNatural &b, bool &inexact);
+    // Floor of the square root.
+    static TNatural SquareRoot(TNatural a);
 
     friend bool operator<(const TNatural &a, const TNatural &b);
     friend bool operator==(const TNatural &a, const TNatural &b) { return a.FLimbs == b.FLimbs; }
