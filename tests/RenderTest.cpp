@@ -216,6 +216,36 @@ TEST_F(RenderTest, TheFunctionOption)
     EXPECT_NE(ReadFile(Path("o.json")).find("\"stage\": \"read\", \"stored\": {\"EditI1\": 0, "), std::string::npos);
 }
 
+// Whole pictures of typed formulas drawn apart from this code, by
+// tools/reference/picture_reference.py, which writes in each file's comment
+// the texts and the formula it drew: a polynomial running out of the picture
+// window, and a hemisphere, whose formula has holes outside its disk.
+TEST_F(RenderTest, PicturesOfFormulasWorkedOutsideTheCode)
+{
+    for (const char *name : {"polynomial", "holes"}) {
+        const std::string reference = std::string(GRAPH3D_REFERENCE_PICTURES) + "/" + name + ".ppm";
+        const std::string file = ReadFile(reference);
+        const std::string lead = "P6\n# graph3d-render ", marker = " --function '";
+        const std::size_t texts = lead.size(), function = file.find(marker), end = file.find("'\n");
+        ASSERT_TRUE(file.starts_with(lead) && function != std::string::npos && end > function) << reference;
+        std::vector<std::string> args{"-o", Path("p.ppm"), "--function",
+                                      file.substr(function + marker.size(), end - function - marker.size())};
+        std::istringstream words(file.substr(texts, function - texts));
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        ASSERT_EQ(args.size(), 4u + 14u) << reference;
+        ASSERT_EQ(Run(args), 0) << err.str();
+        const TRaster expected = ReadPpm(reference), got = ReadPpm(Path("p.ppm"));
+        ASSERT_TRUE(got.Width() == expected.Width() && got.Height() == expected.Height()) << name;
+        std::size_t differ = 0;
+        for (int y = 0; y < expected.Height(); ++y)
+            for (int x = 0; x < expected.Width(); ++x)
+                differ += !std::equal(got.PixelAddress(x, y), got.PixelAddress(x, y) + 3, expected.PixelAddress(x, y));
+        EXPECT_EQ(differ, 0u) << name;
+        EXPECT_GT(LitPixels(expected).size(), 20000u) << name; // a whole mesh, not a blank
+    }
+}
+
 TEST_F(RenderTest, EmptyArgumentIsAnEmptyField)
 {
     ASSERT_EQ(Run({"-o", Path("e.ppm"), "--json", Path("e.json"), "", "-0.6", "1", "0", "0", "1", "-4.5", "4.5", "-2",

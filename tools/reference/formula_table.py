@@ -311,21 +311,26 @@ def random_hyperbolic(rng, depth):
     return f"{rng.choice(['sinh', 'cosh', 'tanh', 'atan'])}({a})"
 
 
-rng = random.Random(20261218)
-for _ in range(150):
-    CASES.append((random_formula(rng, 4), [repr(rng.uniform(-3, 3)), repr(rng.uniform(-3, 3))]))
-for _ in range(40):
-    CASES.append((random_hyperbolic(rng, 3), [repr(rng.uniform(-3, 3)), repr(rng.uniform(-3, 3))]))
-for _ in range(40):  # asin and acos of something that is often within [-1, 1]
-    inner = f"{rng.choice(['sin', 'cos', 'tanh'])}({random_formula(rng, 2)})"
-    CASES.append((f"{rng.choice(['asin', 'acos'])}({inner})", [repr(rng.uniform(-3, 3)), repr(rng.uniform(-3, 3))]))
+def main():
+    rng = random.Random(20261218)
+    for _ in range(150):
+        CASES.append((random_formula(rng, 4), [repr(rng.uniform(-3, 3)), repr(rng.uniform(-3, 3))]))
+    for _ in range(40):
+        CASES.append((random_hyperbolic(rng, 3), [repr(rng.uniform(-3, 3)), repr(rng.uniform(-3, 3))]))
+    for _ in range(40):  # asin and acos of something that is often within [-1, 1]
+        inner = f"{rng.choice(['sin', 'cos', 'tanh'])}({random_formula(rng, 2)})"
+        CASES.append((f"{rng.choice(['asin', 'acos'])}({inner})", [repr(rng.uniform(-3, 3)), repr(rng.uniform(-3, 3))]))
 
-print("// A formula, x, y, then z as the bits of a double, or a hole.")
-print("// Made by tools/reference/formula_table.py; do not edit.")
-for text, (x, y) in CASES:
-    xv, yv = float(x), float(y)
-    try:
-        z = evaluate(text, xv, yv)
-        print(f'    {{"{text}", {xv!r}, {yv!r}, 0x{bits(z):016x}ull, false}},')
-    except Hole:
-        print(f'    {{"{text}", {xv!r}, {yv!r}, 0, true}},')
+    print("// A formula, x, y, then z as the bits of a double, or a hole.")
+    print("// Made by tools/reference/formula_table.py; do not edit.")
+    for text, (x, y) in CASES:
+        xv, yv = float(x), float(y)
+        try:
+            z = evaluate(text, xv, yv)
+            print(f'    {{"{text}", {xv!r}, {yv!r}, 0x{bits(z):016x}ull, false}},')
+        except Hole:
+            print(f'    {{"{text}", {xv!r}, {yv!r}, 0, true}},')
+
+
+if __name__ == "__main__":
+    main()
