@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 TNatural::TNatural(uint64_t v)
 {
@@ -161,47 +162,91 @@ uint64_t TNatural::Divide(uint64_t d)
 
 TNatural TNatural::Quotient(TNatural a, const TNatural &b, bool &inexact)
 {
-    // Long division, one quotient bit at a time.
+    using U128 = unsigned __int128;
     TNatural q;
-    const int bits = a.BitLength() - b.BitLength();
-    if (bits >= 0) {
-        TNatural shifted = b;
-        shifted.ShiftLeft(bits);
-        q.FLimbs.assign(static_cast<std::size_t>(bits / 64) + 1, 0);
-        for (int i = bits; i >= 0; --i) {
-            if (!(a < shifted)) {
-                a -= shifted;
-                q.FLimbs[static_cast<std::size_t>(i / 64)] |= uint64_t{1} << (i % 64);
-            }
-            shifted.ShiftRight(1);
-        }
-        q.Trim();
+    if (a < b) {
+        inexact = !a.IsZero();
+        return q;
     }
-    inexact = !a.IsZero();
+    if (b.FLimbs.size() == 1) {
+        q = a;
+        inexact = q.Divide(b.FLimbs[0]) != 0;
+        return q;
+    }
+    // Long division a limb at a time (Knuth's algorithm D): with the divisor
+    // shifted until its top bit is set, the two top limbs of what is left over
+    // the divisor's top limb give a quotient limb at most two too large, and
+    // the divisor's second limb takes away all but one of those; a
+    // subtraction that goes below zero adds the divisor back once.
+    const int shift = std::countl_zero(b.FLimbs.back());
+    TNatural v = b, u = a;
+    v.ShiftLeft(shift);
+    u.ShiftLeft(shift);
+    if (u.FLimbs.size() == a.FLimbs.size())
+        u.FLimbs.push_back(0);
+    std::vector<uint64_t> &U = u.FLimbs;
+    const std::vector<uint64_t> &V = v.FLimbs;
+    const std::size_t n = V.size(), m = U.size() - n;
+    q.FLimbs.assign(m, 0);
+    for (std::size_t j = m; j-- > 0;) {
+        const U128 top = static_cast<U128>(U[j + n]) << 64 | U[j + n - 1];
+        U128 qhat = top / V[n - 1], rhat = top % V[n - 1];
+        while (qhat >> 64 || qhat * V[n - 2] > (rhat << 64 | U[j + n - 2])) {
+            --qhat;
+            rhat += V[n - 1];
+            if (rhat >> 64)
+                break;
+        }
+        // U[j .. j + n] -= qhat V
+        U128 carry = 0;
+        uint64_t borrow = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const U128 product = qhat * V[i] + carry;
+            carry = product >> 64;
+            const U128 difference = static_cast<U128>(U[i + j]) - static_cast<uint64_t>(product) - borrow;
+            U[i + j] = static_cast<uint64_t>(difference);
+            borrow = static_cast<uint64_t>(difference >> 127); // 1 when it went below zero
+        }
+        const U128 difference = static_cast<U128>(U[j + n]) - carry - borrow;
+        U[j + n] = static_cast<uint64_t>(difference);
+        if (difference >> 127) { // one too many: add the divisor back
+            --qhat;
+            uint64_t c = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const U128 sum = static_cast<U128>(U[i + j]) + V[i] + c;
+                U[i + j] = static_cast<uint64_t>(sum);
+                c = static_cast<uint64_t>(sum >> 64);
+            }
+            U[j + n] += c;
+        }
+        q.FLimbs[j] = static_cast<uint64_t>(qhat);
+    }
+    q.Trim();
+    u.Trim();
+    inexact = !u.IsZero();
     return q;
 }
 
-TNatural TNatural::SquareRoot(TNatural a)
+TNatural TNatural::SquareRoot(const TNatural &a)
 {
-    // Digit by digit, one root bit at a time: root holds the bits found, as
-    // (2 root) 2^i for the root bit i being tried, so that a takes away
-    // (2 root + 2^i) 2^i exactly when that bit is set.
-    TNatural root;
+    // Newton's iteration x <- (x + a/x) / 2 in integers falls to the floor of
+    // the root from any start at or above it, and stops there (the next x is
+    // not smaller). The start: the root of a's top 63 or 64 bits in doubles,
+    // within a part in 2^52 of theirs, plus 2, times 2^(half the bits below).
     if (a.IsZero())
-        return root;
-    const int top = (a.BitLength() - 1) / 2;
-    TNatural bit = PowerOfTwo(2 * top);
-    for (int i = top; i >= 0; --i) {
-        TNatural trial = root;
-        trial += bit;
-        root.ShiftRight(1);
-        if (!(a < trial)) {
-            a -= trial;
-            root += bit;
-        }
-        bit.ShiftRight(2);
+        return a;
+    const int low = std::max(0, (a.BitLength() - 63) / 2 * 2);
+    TNatural x(static_cast<uint64_t>(std::sqrt(static_cast<double>(a.BitsFrom(low)))) + 2);
+    x.ShiftLeft(low / 2);
+    for (;;) {
+        bool inexact = false;
+        TNatural next = Quotient(a, x, inexact);
+        next += x;
+        next.ShiftRight(1);
+        if (!(next < x))
+            return x;
+        x = next;
     }
-    return root;
 }
 
 bool operator<(const TNatural &a, const TNatural &b)

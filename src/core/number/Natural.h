@@ -32,7 +32,7 @@ public:
     // Floor of a / b and whether a remainder is left, for b > 0.
     static TNatural Quotient(TNatural a, const TNatural &b, bool &inexact);
     // Floor of the square root.
-    static TNatural SquareRoot(TNatural a);
+    static TNatural SquareRoot(const TNatural &a);
 
     friend bool operator<(const TNatural &a, const TNatural &b);
     friend bool operator==(const TNatural &a, const TNatural &b) { return a.FLimbs == b.FLimbs; }
