@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +52,23 @@ TControl_Panel::TControl_Panel(QWidget *parent) : QWidget(parent)
     for (QLineEdit *edit : FEdits)
         edit->installEventFilter(this);
     FUi.Start_Button->setFocus();
+    // The wheel's burst: over once the wheel has rested (the timer runs out
+    // only then: every notch starts it again).
+    FClock.start();
+    FBurstTimer.setSingleShot(true);
+    FBurstTimer.setTimerType(Qt::PreciseTimer);
+    connect(&FBurstTimer, &QTimer::timeout, this, [this] {
+        if (!FHand.Active())
+            return;
+        if (FHand.BurstOver(static_cast<double>(FClock.elapsed())))
+            EndGesture();
+        else // early by a millisecond or so: the rest of the wait
+            FBurstTimer.start(1);
+    });
+    // Back and Forward from the panel too.
+    for (const auto &[keys, go] : {std::pair{QKeySequence(Qt::ALT | Qt::Key_Left), &TControl_Panel::GoBack},
+                                   std::pair{QKeySequence(Qt::ALT | Qt::Key_Right), &TControl_Panel::GoForward}})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, go);
     RunHandler([this] { SetDrawCaption(); }, this);
 }
 
@@ -98,9 +116,18 @@ void TControl_Panel::SetDrawCaption()
     connect(Draw3D, &TDraw3D::PanelWanted, this, &TControl_Panel::ShowAgain);
     connect(Draw3D, &TDraw3D::TurnStarted, this, &TControl_Panel::StartTurn);
     connect(Draw3D, &TDraw3D::TurnMoved, this, &TControl_Panel::MoveTurn);
-    connect(Draw3D, &TDraw3D::TurnCancelled, this, &TControl_Panel::CancelTurn);
     connect(Draw3D, &TDraw3D::TurnStepped, this, &TControl_Panel::StepTurn);
-    connect(Draw3D, &TDraw3D::TurnEnded, this, &TControl_Panel::EndTurn);
+    connect(Draw3D, &TDraw3D::TurnEnded, this, &TControl_Panel::EndGesture);
+    connect(Draw3D, &TDraw3D::GestureCancelled, this, &TControl_Panel::CancelGesture);
+    connect(Draw3D, &TDraw3D::PanStarted, this, &TControl_Panel::StartPan);
+    connect(Draw3D, &TDraw3D::PanMoved, this, &TControl_Panel::MovePan);
+    connect(Draw3D, &TDraw3D::ZoomNotched, this, &TControl_Panel::NotchZoom);
+    connect(Draw3D, &TDraw3D::ZoomGestureEnded, this, &TControl_Panel::EndGesture);
+    connect(Draw3D, &TDraw3D::ZoomKey, this, &TControl_Panel::KeyZoom);
+    connect(Draw3D, &TDraw3D::PanKey, this, &TControl_Panel::KeyPan);
+    connect(Draw3D, &TDraw3D::HomeWanted, this, &TControl_Panel::GoHome);
+    connect(Draw3D, &TDraw3D::BackWanted, this, &TControl_Panel::GoBack);
+    connect(Draw3D, &TDraw3D::ForwardWanted, this, &TControl_Panel::GoForward);
     connect(Draw3D, &TDraw3D::EntriesWanted, this, &TControl_Panel::OpenEntries);
     connect(Draw3D, &TDraw3D::EntriesDropped, this, &TControl_Panel::OpenEntriesLater);
     connect(Draw3D, &TDraw3D::PasteWanted, this, &TControl_Panel::PasteEntries);
@@ -122,6 +149,7 @@ void TControl_Panel::SetProjectionTexts(const std::array<std::string, 6> &texts)
 
 void TControl_Panel::StartTurn()
 {
+    EndGesture(); // one gesture at a time: a wheel's burst ends here
     FTurn.BeginDrag(EntryTexts());
 }
 
@@ -137,18 +165,10 @@ void TControl_Panel::MoveTurn(int across, int down)
     }
 }
 
-void TControl_Panel::CancelTurn()
-{
-    if (const auto texts = FTurn.Cancel()) {
-        SetProjectionTexts(*texts);
-        FRuns.Ask(TRunKind::Turn);
-        FRuns.EndTurn();
-        FRuns.Drive(*this);
-    }
-}
-
 void TControl_Panel::StepTurn(int across, int down)
 {
+    if (FHand.Active())
+        EndGesture();
     if (const auto texts = FTurn.Step(EntryTexts(), across, down)) {
         SetProjectionTexts(*texts);
         FRuns.Ask(TRunKind::Turn);
@@ -156,12 +176,108 @@ void TControl_Panel::StepTurn(int across, int down)
     }
 }
 
-void TControl_Panel::EndTurn()
+void TControl_Panel::CancelGesture()
 {
-    if (FTurn.End()) {
+    std::optional<TProjectionTexts> projection = FTurn.Cancel();
+    const std::optional<TScaleTexts> scale = projection ? std::nullopt : FHand.Cancel();
+    if (!projection && !scale)
+        return;
+    FBurstTimer.stop();
+    if (projection)
+        SetProjectionTexts(*projection);
+    else
+        for (int i = 0; i < 4; ++i)
+            SetFieldText(6 + i, (*scale)[static_cast<std::size_t>(i)]);
+    FRuns.Ask(TRunKind::Turn);
+    FRuns.EndTurn();
+    FRuns.Drive(*this);
+}
+
+void TControl_Panel::EndGesture()
+{
+    const bool turned = FTurn.End();
+    const bool moved = FHand.End();
+    if (turned || moved) {
+        FBurstTimer.stop();
+        FSteps.Ended(EntryTexts());
         FRuns.EndTurn();
         FRuns.Drive(*this);
     }
+}
+
+void TControl_Panel::ShowScale(const std::optional<TScaleTexts> &texts)
+{
+    // Nothing when the window cannot be held: the gesture stays where it is.
+    if (!texts)
+        return;
+    for (int i = 0; i < 4; ++i)
+        SetFieldText(6 + i, (*texts)[static_cast<std::size_t>(i)]);
+    FRuns.Ask(TRunKind::Turn);
+    FRuns.Drive(*this);
+}
+
+void TControl_Panel::StartPan()
+{
+    EndGesture();
+    FHand.BeginPan(EntryTexts());
+}
+
+void TControl_Panel::MovePan(double across, double down)
+{
+    ShowScale(FHand.PanTo(across, down));
+}
+
+void TControl_Panel::NotchZoom(double notches, QPointF at)
+{
+    if (FTurn.Turning())
+        return;
+    const double now = static_cast<double>(FClock.elapsed());
+    ShowScale(FHand.Notch(EntryTexts(), notches, {at.x(), at.y()}, now));
+    if (FHand.Active())
+        FBurstTimer.start(static_cast<int>(kWheelBurstEndMilliseconds));
+}
+
+void TControl_Panel::KeyZoom(int notches)
+{
+    if (FTurn.Turning())
+        EndGesture();
+    ShowScale(FHand.KeyZoom(EntryTexts(), notches));
+}
+
+void TControl_Panel::KeyPan(int across, int down)
+{
+    if (FTurn.Turning())
+        EndGesture();
+    ShowScale(FHand.KeyPan(EntryTexts(), across, down));
+}
+
+void TControl_Panel::ShowStep(const std::optional<TEntryTexts> &texts)
+{
+    if (!texts)
+        return;
+    for (int i = 0; i < kEntryCount; ++i)
+        SetFieldText(i, (*texts)[static_cast<std::size_t>(i)]);
+    Draw3D->Function->SetFormula(texts->Formula);
+    FRuns.Ask(TRunKind::Start);
+    FRuns.Drive(*this);
+}
+
+void TControl_Panel::GoHome()
+{
+    EndGesture();
+    ShowStep(FSteps.Home(EntryTexts()));
+}
+
+void TControl_Panel::GoBack()
+{
+    EndGesture();
+    ShowStep(FSteps.Back());
+}
+
+void TControl_Panel::GoForward()
+{
+    EndGesture();
+    ShowStep(FSteps.Forward());
 }
 
 void TControl_Panel::dragEnterEvent(QDragEnterEvent *event)
@@ -303,6 +419,8 @@ void TControl_Panel::Plocha()
     // Pressed during a run (its click came in the run's event dispatch), the
     // Start waits: the run ends at its next curve, and the Drive in progress
     // starts the new one once the old one has returned. Starts never nest.
+    EndGesture();
+    FSteps.Started(EntryTexts());
     FRuns.Ask(TRunKind::Start);
     FRuns.Drive(*this);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The control panel: the fourteen entries, Start and Exit.
 
+#include "Explore.h"
 #include "Runs.h"
 #include "Start.h"
 #include "Turn.h"
 #include "ui_ControlPanel.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -69,9 +72,24 @@ private:
     QWidget *BoxOwner();
     void StartTurn();
     void MoveTurn(int across, int down);
-    void CancelTurn();
     void StepTurn(int across, int down);
-    void EndTurn();
+    // Any turn, zoom or pan by hand: Escape puts its start back; its end is a
+    // step of the history.
+    void CancelGesture();
+    void EndGesture();
+    void StartPan();
+    void MovePan(double across, double down);
+    void NotchZoom(double notches, QPointF at);
+    void KeyZoom(int notches);
+    void KeyPan(int across, int down);
+    // A zoom or pan position's texts in the Scale fields, drawn whole.
+    void ShowScale(const std::optional<TScaleTexts> &texts);
+    // Home, Back, Forward: the fields (and formula) set to a step, drawn as a
+    // Start draws, which makes no step of its own.
+    void GoHome();
+    void GoBack();
+    void GoForward();
+    void ShowStep(const std::optional<TEntryTexts> &texts);
     void ShowAgain();
 
     Ui::TControl_Panel FUi;
@@ -87,6 +105,13 @@ private:
     QSize FFrameSeen{-1, -1};
     // A turn by hand in progress: where a drag began, and whether one is on.
     THandTurn FTurn;
+    // A zoom or pan by hand in progress; the wheel's burst ends when this
+    // timer finds it has rested (the rule is the core's).
+    THandView FHand;
+    QTimer FBurstTimer;
+    QElapsedTimer FClock;
+    // The views seen, and where Home goes.
+    TViewSteps FSteps;
 };
 
 // The one control panel, and the surface domain its Start reads (zero until then).

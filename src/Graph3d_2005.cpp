@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -26,6 +28,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <sstream>
 
 TDraw3D *Draw3D = nullptr;
@@ -84,7 +87,20 @@ TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent)
     PanelAction = new QAction("Control &Panel", this);
     PanelAction->setObjectName("PanelAction");
     connect(PanelAction, &QAction::triggered, this, &TDraw3D::PanelWanted);
-    addActions({CopyAction, SaveAction, OpenAction, PasteAction, FunctionAction, PanelAction});
+    BackAction = new QAction("&Back", this);
+    BackAction->setObjectName("BackAction");
+    BackAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    connect(BackAction, &QAction::triggered, this, &TDraw3D::BackWanted);
+    ForwardAction = new QAction("For&ward", this);
+    ForwardAction->setObjectName("ForwardAction");
+    ForwardAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    connect(ForwardAction, &QAction::triggered, this, &TDraw3D::ForwardWanted);
+    HomeAction = new QAction("&Home", this);
+    HomeAction->setObjectName("HomeAction");
+    HomeAction->setShortcut(QKeySequence(Qt::Key_Home));
+    connect(HomeAction, &QAction::triggered, this, &TDraw3D::HomeWanted);
+    addActions({CopyAction, SaveAction, OpenAction, PasteAction, FunctionAction, PanelAction, BackAction,
+                ForwardAction, HomeAction});
     // A picture file dropped on the view gives its entries, as Open Entries does.
     setAcceptDrops(true);
 }
@@ -261,6 +277,8 @@ void TDraw3D::ShowMenu(const QPoint &globalPos)
     menu.setObjectName("ViewMenu");
     menu.addActions({CopyAction, SaveAction, OpenAction, PasteAction});
     menu.addSeparator();
+    menu.addActions({BackAction, ForwardAction, HomeAction});
+    menu.addSeparator();
     menu.addActions({FunctionAction, PanelAction});
     menu.exec(globalPos);
 }
@@ -270,26 +288,58 @@ void TDraw3D::contextMenuEvent(QContextMenuEvent *event)
     ShowMenu(event->globalPos());
 }
 
+namespace {
+
+// An arrow key's step (across, down), or (0, 0) for another key.
+QPoint ArrowStep(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        return {-1, 0};
+    case Qt::Key_Right:
+        return {1, 0};
+    case Qt::Key_Up:
+        return {0, -1};
+    case Qt::Key_Down:
+        return {0, 1};
+    default:
+        return {};
+    }
+}
+
+bool ZoomKeyOf(int key, int &notches)
+{
+    notches = key == Qt::Key_Plus || key == Qt::Key_Equal ? 1 : key == Qt::Key_Minus ? -1 : 0;
+    return notches != 0;
+}
+
+} // namespace
+
 void TDraw3D::keyPressEvent(QKeyEvent *event)
 {
+    const QPoint step = ArrowStep(event->key());
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    int notches = 0;
+    if (!step.isNull() && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        FKeyHeld = true;
+        // Shift pans a tenth of the window; without it the arrows turn.
+        if (modifiers == Qt::ShiftModifier)
+            emit PanKey(step.x(), step.y());
+        else
+            emit TurnStepped(step.x(), step.y());
+        return;
+    }
+    if (ZoomKeyOf(event->key(), notches) && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        FKeyHeld = true;
+        emit ZoomKey(notches);
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        FKeyHeld = true;
-        emit TurnStepped(event->key() == Qt::Key_Left ? -1 : 1, 0);
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        FKeyHeld = true;
-        emit TurnStepped(0, event->key() == Qt::Key_Up ? -1 : 1);
-        return;
     case Qt::Key_Escape:
         if (FDragging) {
-            const bool moved = FDragMoved;
-            FDragging = FDragMoved = false;
-            if (moved)
-                emit TurnCancelled();
+            FDragging = FPanning = FDragMoved = false;
         }
+        emit GestureCancelled();
         return;
     case Qt::Key_F10:
         if (event->modifiers() == Qt::ShiftModifier) {
@@ -306,18 +356,13 @@ void TDraw3D::keyPressEvent(QKeyEvent *event)
 void TDraw3D::keyReleaseEvent(QKeyEvent *event)
 {
     // A held key repeats its press and release; only the last release ends the turn.
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (!event->isAutoRepeat()) {
+    int notches = 0;
+    if (!ArrowStep(event->key()).isNull() || ZoomKeyOf(event->key(), notches)) {
+        if (!event->isAutoRepeat() && FKeyHeld) {
             FKeyHeld = false;
             emit TurnEnded();
         }
         return;
-    default:
-        break;
     }
     QWidget::keyReleaseEvent(event);
 }
@@ -340,10 +385,19 @@ bool TDraw3D::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton) {
+        const bool pans = mouse->button() == Qt::MiddleButton ||
+                          (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ShiftModifier));
+        if (mouse->button() == Qt::BackButton || mouse->button() == Qt::ForwardButton) {
+            emit(mouse->button() == Qt::BackButton ? BackWanted() : ForwardWanted());
+            return true;
+        }
+        if ((mouse->button() == Qt::LeftButton || pans) && !FDragging) {
+            // Shift decides as the button goes down, not once the drag moves.
             FDragging = true;
+            FPanning = pans;
             FDragMoved = false;
-            FDragFrom = mouse->position().toPoint();
+            FDragButton = mouse->button();
+            FDragFrom = mouse->position();
             setFocus(Qt::MouseFocusReason);
             return true;
         }
@@ -351,27 +405,56 @@ bool TDraw3D::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (FDragging && (mouse->buttons() & Qt::LeftButton)) {
-            const QPoint moved = mouse->position().toPoint() - FDragFrom;
-            if (!FDragMoved && moved.isNull())
+        if (FDragging && (mouse->buttons() & FDragButton)) {
+            const QPointF moved = mouse->position() - FDragFrom;
+            // A turn moves by whole raster pixels; a pan follows the pointer.
+            const QPoint pixels = moved.toPoint();
+            if (!FDragMoved && (FPanning ? moved.isNull() : pixels.isNull()))
                 return true;
             if (!FDragMoved)
-                emit TurnStarted();
+                emit(FPanning ? PanStarted() : TurnStarted());
             FDragMoved = true;
-            emit TurnMoved(moved.x(), moved.y());
+            if (FPanning)
+                emit PanMoved(moved.x(), moved.y());
+            else
+                emit TurnMoved(pixels.x(), pixels.y());
             return true;
         }
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && FDragging) {
+        if (static_cast<QMouseEvent *>(event)->button() == FDragButton && FDragging) {
             const bool moved = FDragMoved;
-            FDragging = FDragMoved = false;
+            FDragging = FPanning = FDragMoved = false;
             if (moved)
                 emit TurnEnded();
             return true;
         }
         break;
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            emit HomeWanted();
+            return true;
+        }
+        break;
+    case QEvent::Wheel: {
+        // 120 units a notch; a smooth-scrolling device's smaller deltas in
+        // proportion. Not during a drag: one gesture at a time.
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        if (!FDragging && wheel->angleDelta().y() != 0)
+            emit ZoomNotched(wheel->angleDelta().y() / 120.0, wheel->position());
+        return true;
+    }
+    case QEvent::NativeGesture: {
+        // A trackpad's pinch: value is how much larger the fingers' span grew
+        // since the last event (0.1: a tenth), so the window shrinks by as much.
+        const auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture && !FDragging && gesture->value() > -1)
+            emit ZoomNotched(4 * std::log2(1 + gesture->value()), gesture->position());
+        else if (gesture->gestureType() == Qt::EndNativeGesture)
+            emit ZoomGestureEnded();
+        return true;
+    }
     default:
         break;
     }

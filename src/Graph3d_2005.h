@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QWidget>
 
 #include <optional>
@@ -61,6 +62,9 @@ public:
     QAction *PasteAction = nullptr; // Paste Entries, Ctrl+V
     QAction *FunctionAction = nullptr; // Function..., Ctrl+F
     QAction *PanelAction = nullptr; // Control Panel
+    QAction *BackAction = nullptr;    // Back, Alt+Left: the view before
+    QAction *ForwardAction = nullptr; // Forward, Alt+Right
+    QAction *HomeAction = nullptr;    // Home: the view of the last Start
 
     // The Function window, which holds the formula every Start draws.
     TFunctionWindow *Function = nullptr;
@@ -90,15 +94,34 @@ signals:
     // Paste Entries: the entries of a picture on the clipboard are wanted.
     void PasteWanted();
     // Turning by hand: a drag has begun to move; it has moved by (across, down)
-    // raster pixels from where it began; Escape ended it.
+    // raster pixels from where it began.
     void TurnStarted();
     void TurnMoved(int across, int down);
-    void TurnCancelled();
     // An arrow key: one step across or down (-1 or 1).
     void TurnStepped(int across, int down);
     // A drag that moved was released, or an arrow key let go, or the focus
-    // left the view while one was held.
+    // left the view while one was held: a turn, zoom or pan by hand ends.
     void TurnEnded();
+    // Escape: a turn, zoom or pan by hand in progress goes back to its start.
+    void GestureCancelled();
+    // Panning by hand (the middle button, or Shift and the left button): a
+    // drag has begun to move; it has moved by (across, down) raster pixels
+    // from where it began. Its release ends it as TurnEnded.
+    void PanStarted();
+    void PanMoved(double across, double down);
+    // The wheel (or a trackpad's pinch) over the raster point at: notches up
+    // (positive) zoom in. A trackpad's pinch that ended ends its zoom.
+    void ZoomNotched(double notches, QPointF at);
+    void ZoomGestureEnded();
+    // The keys: + and - (a notch about the centre), Shift and an arrow (a
+    // tenth of the window); the key let go ends it as TurnEnded.
+    void ZoomKey(int notches);
+    void PanKey(int across, int down);
+    // Home or a double click: the view of the last Start. The history's Back
+    // and Forward (Alt+Left and Alt+Right, the mouse's back and forward buttons).
+    void HomeWanted();
+    void BackWanted();
+    void ForwardWanted();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -121,10 +144,13 @@ private:
     Ui::TDraw3D FUi;
     // The segments drawn since the raster was last cleared, for SVG.
     std::vector<TDrawnSegment> FSegments;
-    // A drag with the left button: where it began, and whether it has moved.
+    // A drag with the left button (a turn) or the middle button or Shift and
+    // the left (a pan): where it began, and whether it has moved.
     bool FDragging = false;
+    bool FPanning = false; // the drag pans
     bool FDragMoved = false;
-    QPoint FDragFrom;
+    Qt::MouseButton FDragButton = Qt::NoButton;
+    QPointF FDragFrom;
     // An arrow key is held (its release, or the focus leaving, ends the turn).
     bool FKeyHeld = false;
     QString FSaveFolder;

@@ -2,6 +2,8 @@
 // raster, scrolling, the menu, Copy and Save, turning by hand.
 #include "WindowTest.h"
 
+#include "Entry.h"
+#include "Explore.h"
 #include "FunctionWindow.h"
 
 #include <QFile>
@@ -565,6 +567,175 @@ private slots:
         QCOMPARE(boxes.Seen.count, 1);
     }
 
+    // The wheel over the view, n notches (120 units each) at a raster point.
+    static void Wheel(QPoint at, int units)
+    {
+        QWidget *image = Draw3D->Image;
+        QWheelEvent wheel(at, image->mapToGlobal(at), QPoint(), QPoint(0, units), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(image, &wheel);
+    }
+    // A drag with a button (and modifiers) through points, released at the last.
+    static void DragWith(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QList<QPoint> &points,
+                         bool release = true)
+    {
+        QWidget *image = Draw3D->Image;
+        QTest::mousePress(image, button, modifiers, points.first());
+        for (const QPoint &p : points.mid(1)) {
+            QMouseEvent move(QEvent::MouseMove, p, image->mapToGlobal(p), Qt::NoButton, button, modifiers);
+            QApplication::sendEvent(image, &move);
+            QCoreApplication::processEvents();
+        }
+        if (release)
+            QTest::mouseRelease(image, button, modifiers, points.last());
+    }
+    static TScaleTexts ScaleTexts()
+    {
+        const TEntryTexts texts = Control_Panel->EntryTexts();
+        return {texts[6], texts[7], texts[8], texts[9]};
+    }
+
+    // Zooming and panning by hand, as turning: every repaint the whole picture
+    // of the texts the fields then hold, drawn whole (no curve by curve), and
+    // the Scale fields the windows worked out by hand (the core's tests).
+    void zoomAndPanByHand_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QStringList>("want"); // the Scale texts at its end
+        QTest::newRow("four notches up at the centre") << "wheel" << QStringList{"-2.25", "2.25", "-1", "1"};
+        QTest::newRow("a burst up and down, at the corner") << "wheel burst" << QStringList{"-4.5", "0", "0", "2"};
+        QTest::newRow("the middle button") << "middle" << QStringList{"-5.4", "3.6", "-2.4", "1.6"};
+        QTest::newRow("Shift and the left button") << "shift" << QStringList{"-5.4", "3.6", "-2.4", "1.6"};
+        QTest::newRow("Escape during a pan") << "escape pan" << QStringList{"-4.5", "4.5", "-2", "2"};
+        QTest::newRow("Escape during a burst") << "escape wheel" << QStringList{"-4.5", "4.5", "-2", "2"};
+        QTest::newRow("+ four times") << "plus" << QStringList{"-2.25", "2.25", "-1", "1"};
+        QTest::newRow("Shift and Right") << "shift right" << QStringList{"-5.4", "3.6", "-2", "2"};
+    }
+    void zoomAndPanByHand()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(QStringList, want);
+        ClickStart();
+        TRepaintWatch watch;
+        QSignalSpy curves(Control_Panel, &TControl_Panel::CurveShown);
+        const QPoint centre(300, 250);
+        Draw3D->setFocus();
+        if (gesture == "wheel") {
+            for (int i = 0; i < 4; ++i)
+                Wheel(centre, 120);
+        } else if (gesture == "wheel burst") {
+            // Four notches at once halve the window exactly: twice in, once out.
+            Wheel({0, 0}, 480);
+            Wheel({0, 0}, 480);
+            Wheel({0, 0}, -480);
+        } else if (gesture == "middle" || gesture == "shift" || gesture == "escape pan") {
+            QList<QPoint> points;
+            for (int k = 0; k <= 12; ++k)
+                points << QPoint(100 + 5 * k, 100 - 5 * k * 5 / 6);
+            const Qt::MouseButton button = gesture == "shift" ? Qt::LeftButton : Qt::MiddleButton;
+            const Qt::KeyboardModifiers modifiers = gesture == "shift" ? Qt::ShiftModifier : Qt::NoModifier;
+            DragWith(button, modifiers, points, gesture != "escape pan");
+            if (gesture == "escape pan") {
+                QTest::keyClick(Draw3D, Qt::Key_Escape);
+                QTest::mouseRelease(Draw3D->Image, button, modifiers, points.last());
+            }
+        } else if (gesture == "escape wheel") {
+            for (int i = 0; i < 6; ++i)
+                Wheel(centre, 120);
+            QTest::keyClick(Draw3D, Qt::Key_Escape);
+        } else if (gesture == "plus") {
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(Draw3D, Qt::Key_Plus);
+        } else {
+            QTest::keyClick(Draw3D, Qt::Key_Right, Qt::ShiftModifier);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(watch.Paints >= 1);
+        QCOMPARE(watch.NotWhole, 0);
+        QCOMPARE(curves.count(), 0);
+        const TScaleTexts got = ScaleTexts();
+        QCOMPARE(QStringList({QString::fromStdString(got[0]), QString::fromStdString(got[1]),
+                              QString::fromStdString(got[2]), QString::fromStdString(got[3])}),
+                 want);
+        QCOMPARE(watch.LastShown, Control_Panel->EntryTexts());
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(Control_Panel->EntryTexts())->Bitmap));
+        // The projection is the typed one: only the window moved.
+        QCOMPARE(Control_Panel->EntryTexts()[0], std::string("-0.6"));
+    }
+
+    // The wheel stops where the fields cannot hold the window: nothing more
+    // is drawn, nothing is said.
+    void theWheelStopsAtTheLastWindowTheFieldsHold()
+    {
+        Type("EditX1", "-1e38");
+        Type("EditX2", "1e38");
+        ClickStart();
+        TBoxRecorder boxes;
+        for (int i = 0; i < 80; ++i)
+            Wheel({300, 250}, -120);
+        // 2^(3/4) times 1e38 is held, 2e38 is beyond the fields' 1.7e38.
+        const TEntryTexts texts = Control_Panel->EntryTexts();
+        QCOMPARE(texts[7].substr(0, 5), std::string("1.681"));
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(texts)->Bitmap));
+        QTest::qWait(static_cast<int>(kWheelBurstEndMilliseconds) + 100);
+        QCOMPARE(boxes.Seen.count, 0);
+    }
+
+    // Each Start and the end of each gesture is a step: Back and Forward (Alt
+    // and the arrows in either window, the mouse's buttons) walk them, drawing
+    // each as a Start does; a new step after Back drops the steps ahead; Home
+    // and a double click go back to the last Start.
+    void theHistoryOfTheViews()
+    {
+        ClickStart();
+        const TEntryTexts start = Control_Panel->EntryTexts();
+        // The keys go to the view as to the window the user works in.
+        Draw3D->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Draw3D));
+        Draw3D->setFocus();
+        for (int i = 0; i < 4; ++i)
+            Wheel({300, 250}, 120);
+        // The burst ends once the wheel has rested.
+        QTRY_COMPARE_WITH_TIMEOUT(ScaleTexts()[0], std::string("-2.25"), 2000);
+        QTest::qWait(static_cast<int>(kWheelBurstEndMilliseconds) + 100);
+        const TEntryTexts zoomed = Control_Panel->EntryTexts();
+        Drag({{100, 100}, {160, 120}});
+        const TEntryTexts turned = Control_Panel->EntryTexts();
+        QVERIFY(turned != zoomed);
+        QSignalSpy curves(Control_Panel, &TControl_Panel::CurveShown);
+        QTest::keyClick(Draw3D, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(Control_Panel->EntryTexts(), zoomed);
+        QVERIFY(curves.count() > 0); // drawn as a Start draws
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(zoomed)->Bitmap));
+        Control_Panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Control_Panel));
+        QTest::keyClick(Edit("EditI1"), Qt::Key_Left, Qt::AltModifier); // from the panel
+        QCOMPARE(Control_Panel->EntryTexts(), start);
+        Draw3D->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Draw3D));
+        QTest::mouseClick(Draw3D->Image, Qt::ForwardButton, {}, QPoint(50, 50));
+        QCOMPARE(Control_Panel->EntryTexts(), zoomed);
+        // A new step here drops the turn ahead of it.
+        QTest::keyClick(Draw3D, Qt::Key_Right, Qt::ShiftModifier);
+        const TEntryTexts panned = Control_Panel->EntryTexts();
+        QVERIFY(panned != zoomed);
+        QTest::keyClick(Draw3D, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(Control_Panel->EntryTexts(), panned);
+        QTest::mouseClick(Draw3D->Image, Qt::BackButton, {}, QPoint(50, 50));
+        QCOMPARE(Control_Panel->EntryTexts(), zoomed);
+        // Home and a double click: the last Start's texts, drawn.
+        QTest::keyClick(Draw3D, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(Draw3D, Qt::Key_Home);
+        QCOMPARE(Control_Panel->EntryTexts(), start);
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(start)->Bitmap));
+        QTest::keyClick(Draw3D, Qt::Key_Minus);
+        QVERIFY(Control_Panel->EntryTexts() != start);
+        QTest::mouseDClick(Draw3D->Image, Qt::LeftButton, {}, QPoint(200, 200));
+        QCOMPARE(Control_Panel->EntryTexts(), start);
+        QTest::keyClick(Draw3D, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(Control_Panel->EntryTexts() != start); // the zoom out before Home
+    }
+
     // Function... (Ctrl+F): the formula typed and drawn with Return, turned,
     // refused with a box that says where (nothing changes), and Default.
     void theFunctionWindowDrawsAFormula()
@@ -642,7 +813,7 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50), Draw3D->mapToGlobal(QPoint(50, 50)));
         QApplication::sendEvent(Draw3D, &event);
         QCOMPARE(seen, QStringList({"&Copy Picture", "&Save Picture...", "&Open Entries...", "&Paste Entries",
-                                    "&Function...", "Control &Panel"}));
+                                    "&Back", "For&ward", "&Home", "&Function...", "Control &Panel"}));
         Control_Panel->close();
         QVERIFY(!Control_Panel->isVisible());
         Draw3D->PanelAction->trigger();
