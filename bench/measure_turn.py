@@ -1,16 +1,20 @@
-"""Turning as a user's hand does it, measured from outside the program on an X
-server: XTest moves the pointer with the left button held, a second connection
-grabs the view's picture through MIT-SHM as fast as it can, and each grab is
-compared with the complete pictures of the drag's positions (from
-graph3d_turn_pictures). Python's standard library only (ctypes).
+"""Turning, zooming and panning as a user's hand does it, measured from outside
+the program on an X server: XTest moves the pointer with the left button held
+(a turn) or the middle one (a pan), or turns the wheel (button 4, a notch a
+click), a second connection grabs the view's picture through MIT-SHM as fast
+as it can, and each grab is compared with the complete pictures of the
+gesture's positions (from graph3d_turn_pictures). Python's standard library
+only (ctypes).
 
   measure_turn.py PICTURES_TOOL IMAGE_X IMAGE_Y [DRAGS [FORMULA]]
 
 IMAGE_X, IMAGE_Y: the screen position of the view's raster pixel (0, 0). Runs
-each drag (60 Hz: 2 px every 16.7 ms; 120 Hz: 1 px every 8.3 ms) DRAGS times,
-across 360 raster pixels, and prints the share of grabs that show a complete
-picture, the different complete pictures a second, and the time from the last
-move to the final position's picture on screen.
+each gesture DRAGS times: turning drags across 360 raster pixels (60 Hz: 2 px
+every 16.7 ms; 120 Hz: 1 px every 8.3 ms), a panning drag the same way at
+60 Hz, and a burst of 60 wheel notches at 60 a second (30 in, 30 out); and prints the share of
+grabs that show a complete picture, the different complete pictures a
+second, and the time from the last event to the final position's picture on
+screen. Escape puts each gesture's start back for the next.
 """
 import ctypes
 import ctypes.util
@@ -114,19 +118,27 @@ class Grabber:
         libc.shmdt(self.info.shmaddr)
 
 
-def drag(pointer, x, y, step, interval, moves):
-    """Presses at (x, y), moves step px right every interval s; then Escape puts
-    the projection back (each drag starts from the same picture) and the button
-    is released. Returns each move's time."""
+def gesture(pointer, x, y, button, step, interval, moves):
+    """Presses button at (x, y) and moves step px right every interval s, or
+    with button 4 (the wheel) turns the wheel a notch up every interval s with
+    the pointer at (x, y), the second half of the moves down (button 5); then
+    Escape puts the start back (each gesture starts from the same picture) and
+    the button is released. Returns each event's time."""
     times = []
     xtst.XTestFakeMotionEvent(pointer, -1, x, y, 0)
-    xtst.XTestFakeButtonEvent(pointer, 1, 1, 0)
+    if button != 4:
+        xtst.XTestFakeButtonEvent(pointer, button, 1, 0)
     x11.XFlush(pointer)
     next_at = time.perf_counter() + interval
     for i in range(1, moves + 1):
         while time.perf_counter() < next_at:
             time.sleep(min(0.001, max(0, next_at - time.perf_counter())))
-        xtst.XTestFakeMotionEvent(pointer, -1, x + i * step, y, 0)
+        if button == 4:
+            wheel = 4 if i <= moves // 2 else 5
+            xtst.XTestFakeButtonEvent(pointer, wheel, 1, 0)
+            xtst.XTestFakeButtonEvent(pointer, wheel, 0, 0)
+        else:
+            xtst.XTestFakeMotionEvent(pointer, -1, x + i * step, y, 0)
         x11.XFlush(pointer)
         times.append(time.perf_counter())
         next_at += interval
@@ -134,14 +146,15 @@ def drag(pointer, x, y, step, interval, moves):
     escape = x11.XKeysymToKeycode(pointer, XK_ESCAPE)
     xtst.XTestFakeKeyEvent(pointer, escape, 1, 0)
     xtst.XTestFakeKeyEvent(pointer, escape, 0, 0)
-    xtst.XTestFakeButtonEvent(pointer, 1, 0, 0)
-    xtst.XTestFakeMotionEvent(pointer, -1, x, y, 0)  # back for the next drag
+    if button != 4:
+        xtst.XTestFakeButtonEvent(pointer, button, 0, 0)
+    xtst.XTestFakeMotionEvent(pointer, -1, x, y, 0)  # back for the next
     x11.XFlush(pointer)
-    time.sleep(0.3)
+    time.sleep(0.5)  # a wheel's burst is over, and the start drawn
     return times
 
 
-def measure(pictures_of, grabber, pointer, x, y, step, interval, moves):
+def measure(pictures_of, grabber, pointer, x, y, button, step, interval, moves):
     pictures = set(pictures_of.values())
     grabs = []
     done = threading.Event()
@@ -153,36 +166,47 @@ def measure(pictures_of, grabber, pointer, x, y, step, interval, moves):
 
     thread = threading.Thread(target=grab_loop)
     thread.start()
-    times = drag(pointer, x, y, step, interval, moves)
+    times = gesture(pointer, x, y, button, step, interval, moves)
     done.set()
     thread.join()
     during = [(t, c) for t, c in grabs if times[0] <= t <= times[-1]]
     whole = [(t, c) for t, c in during if c in pictures]
-    final = pictures_of[step * moves]
+    final = pictures_of[moves if button == 4 else step * moves]
     shown_final = [t for t, c in grabs if t >= times[-1] and c == final]
     seconds = times[-1] - times[0]
     return (100 * len(whole) / max(1, len(during)), len({c for _, c in whole}) / seconds,
             1000 * (shown_final[0] - times[-1]) if shown_final else float("inf"), len(during) / seconds)
 
 
+def pictures(tool, mode, last, formula):
+    lines = subprocess.run([tool, *mode, str(last), str(WIDTH), str(HEIGHT), *formula], capture_output=True,
+                           text=True, check=True).stdout.split("\n")
+    return {int(a): int(c, 16) for a, c in (line.split() for line in lines if line)}
+
+
 def main():
     tool, image_x, image_y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     drags = int(sys.argv[4]) if len(sys.argv) > 4 else 3
     formula = sys.argv[5:6]  # the surface the program draws, when not the default
-    lines = subprocess.run([tool, "360", str(WIDTH), str(HEIGHT), *formula], capture_output=True, text=True,
-                           check=True).stdout.split("\n")
-    pictures_of = {int(a): int(c, 16) for a, c in (line.split() for line in lines if line)}
     grabber = Grabber(image_x, image_y)
     pointer = x11.XOpenDisplay(None)
     start_x, start_y = image_x + 100, image_y + 250
+    turns = pictures(tool, [], 360, formula)
+    # The wheel over the surface's peak, at raster point (300, 125), 30
+    # notches in and 30 out; a pan from (100, 250).
+    wheel_x, wheel_y = 300, 125
+    zooms = pictures(tool, ["--zoom", f"{wheel_x},{wheel_y}"], 60, formula)
+    pans = pictures(tool, ["--pan"], 360, formula)
     print(f"load average {os.getloadavg()[0]:.1f}")
-    for label, step, interval, moves in (("60 Hz, 2 px a move", 2, 1 / 60, 180),
-                                         ("120 Hz, 1 px a move", 1, 1 / 120, 360)):
-        results = [measure(pictures_of, grabber, pointer, start_x, start_y, step, interval, moves)
-                   for _ in range(drags)]
+    for label, of, x, y, button, step, interval, moves in (
+            ("turn, 60 Hz, 2 px a move", turns, start_x, start_y, 1, 2, 1 / 60, 180),
+            ("turn, 120 Hz, 1 px a move", turns, start_x, start_y, 1, 1, 1 / 120, 360),
+            ("pan (middle button), 60 Hz, 2 px a move", pans, start_x, start_y, 2, 2, 1 / 60, 180),
+            ("zoom (wheel), 60 notches a second", zooms, image_x + wheel_x, image_y + wheel_y, 4, 0, 1 / 60, 60)):
+        results = [measure(of, grabber, pointer, x, y, button, step, interval, moves) for _ in range(drags)]
         share, rate, latency, grab_rate = (statistics.median(r[k] for r in results) for k in range(4))
         print(f"{label}: {share:.1f} % of grabs whole, {rate:.0f} different whole pictures a second, "
-              f"final picture {latency:.1f} ms after the last move (medians of {drags}; "
+              f"final picture {latency:.1f} ms after the last event (medians of {drags}; "
               f"{grab_rate:.0f} grabs a second)")
     grabber.close()
 
