@@ -45,7 +45,7 @@ int main(int argc, char **argv)
     if (argc == 5)
         from.Formula = argv[4];
     const TProjection start = *ProjectionOf(from);
-    THandView hand;
+    THandView hand, wheel; // as the program keeps them: one for the pan, one for the burst
     hand.BeginPan(from);
     const auto drawing = std::make_unique<TDrawing3D>();
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * 3);
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
             std::copy(panned->begin(), panned->end(), texts.begin() + 6);
         } else if (!mode.empty()) {
             if (across > 0)
-                if (const auto zoomed = THandView().Notch(texts, across <= last / 2 ? 1 : -1, at, 0))
+                if (const auto zoomed = wheel.Notch(texts, across <= last / 2 ? 1 : -1, at, 0))
                     std::copy(zoomed->begin(), zoomed->end(), texts.begin() + 6);
         } else {
             const auto turned = ProjectionTexts(Turned(start, DragAngle(across), DragAngle(0)));

@@ -378,31 +378,35 @@ void TDraw3D::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
 }
 
+bool TDraw3D::Pressed(const QMouseEvent &mouse)
+{
+    if (mouse.button() == Qt::BackButton || mouse.button() == Qt::ForwardButton) {
+        emit(mouse.button() == Qt::BackButton ? BackWanted() : ForwardWanted());
+        return true;
+    }
+    const bool pans = mouse.button() == Qt::MiddleButton ||
+                      (mouse.button() == Qt::LeftButton && (mouse.modifiers() & Qt::ShiftModifier));
+    if ((mouse.button() != Qt::LeftButton && !pans) || FDragging)
+        return false;
+    // Shift decides as the button goes down, not once the drag moves.
+    FDragging = true;
+    FPanning = pans;
+    FDragMoved = false;
+    FDragButton = mouse.button();
+    FDragFrom = mouse.position();
+    setFocus(Qt::MouseFocusReason);
+    return true;
+}
+
 bool TDraw3D::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != Image)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const bool pans = mouse->button() == Qt::MiddleButton ||
-                          (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ShiftModifier));
-        if (mouse->button() == Qt::BackButton || mouse->button() == Qt::ForwardButton) {
-            emit(mouse->button() == Qt::BackButton ? BackWanted() : ForwardWanted());
+    case QEvent::MouseButtonPress:
+        if (Pressed(*static_cast<QMouseEvent *>(event)))
             return true;
-        }
-        if ((mouse->button() == Qt::LeftButton || pans) && !FDragging) {
-            // Shift decides as the button goes down, not once the drag moves.
-            FDragging = true;
-            FPanning = pans;
-            FDragMoved = false;
-            FDragButton = mouse->button();
-            FDragFrom = mouse->position();
-            setFocus(Qt::MouseFocusReason);
-            return true;
-        }
         break;
-    }
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (FDragging && (mouse->buttons() & FDragButton)) {
@@ -425,6 +429,7 @@ bool TDraw3D::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent *>(event)->button() == FDragButton && FDragging) {
             const bool moved = FDragMoved;
+            FLastPressDragged = moved;
             FDragging = FPanning = FDragMoved = false;
             if (moved)
                 emit TurnEnded();
@@ -432,10 +437,14 @@ bool TDraw3D::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        // Two clicks: the press before this one did not drag. After a drag, a
+        // quick press where it began is a press (a drag may follow).
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !FLastPressDragged) {
             emit HomeWanted();
             return true;
         }
+        if (Pressed(*static_cast<QMouseEvent *>(event)))
+            return true;
         break;
     case QEvent::Wheel: {
         // 120 units a notch; a smooth-scrolling device's smaller deltas in

@@ -17,6 +17,7 @@
 class QAction;
 class QDragEnterEvent;
 class QDropEvent;
+class QMouseEvent;
 class QRegion;
 class QFrame;
 class QScrollArea;
@@ -138,6 +139,9 @@ private:
     void SavePictureAs();
     void OpenEntries();
     void ShowMenu(const QPoint &globalPos);
+    // A button pressed over the image: a drag that turns or pans begins, or
+    // the history's Back or Forward; false when the press is not for these.
+    bool Pressed(const QMouseEvent &mouse);
     // The changed bands as a region, the record of them cleared.
     QRegion TakeChangedRegion();
 
@@ -150,6 +154,7 @@ private:
     bool FPanning = false; // the drag pans
     bool FDragMoved = false;
     Qt::MouseButton FDragButton = Qt::NoButton;
+    bool FLastPressDragged = false; // a double click after a drag is no double click
     QPointF FDragFrom;
     // An arrow key is held (its release, or the focus leaving, ends the turn).
     bool FKeyHeld = false;

@@ -1,5 +1,6 @@
 // Zooming and panning by hand, and the steps of the views seen: windows worked
 // out by hand, the windows the fields cannot hold, the history's walk.
+#include "Entry.h"
 #include "Explore.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,40 @@ TEST(Reframed, OnlyWindowsTheFieldsHold)
     EXPECT_FALSE(Reframed({1e38, 1.6e38, -1, 1}, TExtended(1.0), {300, 250}, {-1e3, 250}));
 }
 
+TEntryTexts Defaults()
+{
+    return DefaultEntryTexts();
+}
+
+TEntryTexts WithScale(TEntryTexts texts, const TScaleTexts &scale)
+{
+    std::copy(scale.begin(), scale.end(), texts.begin() + 6);
+    return texts;
+}
+
+TScaleTexts ScaleOf(const TEntryTexts &texts)
+{
+    return {texts[6], texts[7], texts[8], texts[9]};
+}
+
+// An edge worked out from the fields' 40-bit values takes the shortest text
+// within a millionth of a pixel: panning "-4.05" by 0.9 gives "-4.95", not
+// the "-4.950000000004" its own 40-bit value reads as.
+TEST(NearbyEntryText, TheShortestWithinTheSlack)
+{
+    const auto snapped = NearbyEntryText(-4.9500000000001, 1e-9);
+    ASSERT_TRUE(snapped);
+    EXPECT_EQ(snapped->Text, "-4.95");
+    EXPECT_EQ(snapped->Stored, ReadEntry("-4.95"));
+    // No slack: the value's own stored text.
+    EXPECT_EQ(NearbyEntryText(-4.9500000000001, 0)->Text, ShortestEntryText(RoundReal48(TExtended(-4.9500000000001))));
+    EXPECT_EQ(NearbyEntryText(0, 1)->Text, "0");
+    EXPECT_FALSE(NearbyEntryText(2e38, 1e30));
+    // Panned a tenth from [-4.05, 4.95]: both edges short.
+    THandView view;
+    EXPECT_EQ(view.KeyPan(WithScale(Defaults(), S("-4.05", "4.95", "-2", "2")), 1, 0), S("-4.95", "4.05", "-2", "2"));
+}
+
 TEST(ZoomFactor, QuartersOfAHalving)
 {
     EXPECT_EQ(ZoomFactor(4), TExtended(0.5));
@@ -76,15 +111,34 @@ TEST(ZoomFactor, QuartersOfAHalving)
     EXPECT_GT(ZoomFactor(1e9), TExtended(0.0)); // a device's absurd delta stays a number
 }
 
-TEntryTexts Defaults()
+// A burst notch by notch at one place, each given the texts the one before
+// gave: four notches in give the halved window's own texts, and four out
+// give the start's back (the notches count from where they began). Moved,
+// or with the fields changed, a notch zooms the window the fields hold.
+TEST(HandView, NotchByNotchInAndOutAgain)
 {
-    return DefaultEntryTexts();
-}
-
-TEntryTexts WithScale(TEntryTexts texts, const TScaleTexts &scale)
-{
-    std::copy(scale.begin(), scale.end(), texts.begin() + 6);
-    return texts;
+    THandView view;
+    TEntryTexts texts = Defaults();
+    const auto notch = [&](double notches, TRasterPoint at) {
+        const auto next = view.Notch(texts, notches, at, 0);
+        ASSERT_TRUE(next);
+        texts = WithScale(texts, *next);
+    };
+    const TRasterPoint at{400, 200};
+    for (int i = 0; i < 4; ++i)
+        notch(1, at);
+    // About (400, 200), the point (1.5, 0.4): x from 1.5 - 2/3 * 4.5, y from 0.4 + 0.4 * 2.
+    EXPECT_EQ(ScaleOf(texts), S("-1.5", "3", "-0.8", "1.2"));
+    for (int i = 0; i < 4; ++i)
+        notch(-1, at);
+    EXPECT_EQ(ScaleOf(texts), S("-4.5", "4.5", "-2", "2"));
+    // Typed over between notches: from the new window.
+    texts = WithScale(texts, S("-9", "9", "-4", "4"));
+    notch(4, kRasterCentre);
+    EXPECT_EQ(ScaleOf(texts), S("-4.5", "4.5", "-2", "2"));
+    // The pointer moved: from the window the fields hold, about the new place.
+    notch(4, {0, 0});
+    EXPECT_EQ(ScaleOf(texts), S("-4.5", "0", "0", "2"));
 }
 
 TEST(HandView, PanFromWhereItBeganAndEscape)

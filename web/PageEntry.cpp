@@ -10,6 +10,7 @@
 // painted at its end: the canvas never shows it half drawn.
 
 #include "EntryLink.h"
+#include "Explore.h"
 #include "Identity.h"
 #include "Messages.h"
 #include "PictureEntries.h"
@@ -22,6 +23,7 @@
 #include <wasm_simd128.h>
 #endif
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -39,6 +41,8 @@ struct TPage {
     std::vector<uint8_t> Rgba;  // the raster as the canvas takes it
     std::string Text;           // the last text handed to the page
     THandTurn Turn;
+    THandView Hand;   // a zoom or pan by hand
+    TViewSteps Steps; // where Home goes (the browser keeps the history)
     TRunQueue Runs;
     // The texts of the drawing on the canvas (read whole, it began to draw).
     std::optional<TEntryTexts> DrawnFrom;
@@ -68,14 +72,18 @@ const char *Handed(const std::string &text)
     return Page().Text.c_str();
 }
 
-// The six projection texts, tab-separated, for the page to put in its fields.
-const char *HandedProjection(const TProjectionTexts &texts)
+// Texts tab-separated, for the page to put in its fields: the six projection
+// texts, or the four Scale texts.
+template <std::size_t N>
+const char *HandedJoined(const std::array<std::string, N> &texts)
 {
     std::string joined;
     for (const std::string &text : texts)
         joined += (joined.empty() ? "" : "\t") + text;
     return Handed(joined);
 }
+const char *HandedProjection(const TProjectionTexts &texts) { return HandedJoined(texts); }
+const char *HandedScale(const std::optional<TScaleTexts> &texts) { return texts ? HandedJoined(*texts) : Handed(""); }
 
 // Paints one rectangle of the raster on the canvas (page.js).
 EM_JS(void, PagePaintRectangle, (const uint8_t *rgba, int left, int top, int width, int height),
@@ -328,19 +336,77 @@ EMSCRIPTEN_KEEPALIVE const char *PageStep(int across, int down)
     return texts ? HandedProjection(*texts) : Handed("");
 }
 
-// The turn is over (released, let go, the focus gone): a box for its final
-// position, if that cannot be drawn, at the next PageRun. Returns whether a
-// turn was going on.
+// The turn, zoom or pan is over (released, let go, the focus gone, the
+// wheel at rest): a box for its final position, if that cannot be drawn, at
+// the next PageRun. Returns whether one was going on.
 EMSCRIPTEN_KEEPALIVE int PageEndTurn()
 {
-    if (!Page().Turn.End())
+    const bool turned = Page().Turn.End();
+    const bool moved = Page().Hand.End();
+    if (!turned && !moved)
         return 0;
     Page().Runs.EndTurn();
     return 1;
 }
 
-// Whether a drag or the keys are turning (the address waits for the turn's end).
-EMSCRIPTEN_KEEPALIVE int PageTurning() { return Page().Turn.Turning() ? 1 : 0; }
+// Whether a turn, zoom or pan is going on (the address waits for its end).
+EMSCRIPTEN_KEEPALIVE int PageTurning() { return Page().Turn.Turning() || Page().Hand.Active() ? 1 : 0; }
+
+// Zooming and panning by hand, from the texts set; the four Scale texts come
+// back tab-separated, or "" when the window cannot be held (the gesture stays
+// where it is). Raster points and distances in raster pixels; milliseconds on
+// the page's clock.
+EMSCRIPTEN_KEEPALIVE int PageBeginPan() { return Page().Hand.BeginPan(Page().Texts) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const char *PagePanTo(double across, double down)
+{
+    return HandedScale(Page().Hand.PanTo(across, down));
+}
+EMSCRIPTEN_KEEPALIVE int PageBeginPinch(double x, double y, double distance)
+{
+    return Page().Hand.BeginPinch(Page().Texts, {x, y}, distance) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char *PagePinchTo(double x, double y, double distance)
+{
+    return HandedScale(Page().Hand.PinchTo({x, y}, distance));
+}
+EMSCRIPTEN_KEEPALIVE const char *PageZoom(double notches, double x, double y, double milliseconds)
+{
+    return HandedScale(Page().Hand.Notch(Page().Texts, notches, {x, y}, milliseconds));
+}
+// Whether a wheel's burst has rested long enough to end: 1, 0 not yet, -1
+// when no zoom or pan is going on.
+EMSCRIPTEN_KEEPALIVE int PageBurstOver(double milliseconds)
+{
+    if (!Page().Hand.Active())
+        return -1;
+    return Page().Hand.BurstOver(milliseconds) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE double PageBurstRest() { return kWheelBurstEndMilliseconds; }
+EMSCRIPTEN_KEEPALIVE const char *PageKeyZoom(int notches) { return HandedScale(Page().Hand.KeyZoom(Page().Texts, notches)); }
+EMSCRIPTEN_KEEPALIVE const char *PageKeyPan(int across, int down)
+{
+    return HandedScale(Page().Hand.KeyPan(Page().Texts, across, down));
+}
+// Escape during a zoom or pan: the Scale texts it began with; it is over.
+EMSCRIPTEN_KEEPALIVE const char *PageCancelView()
+{
+    const auto texts = Page().Hand.Cancel();
+    if (texts)
+        Page().Runs.EndTurn();
+    return HandedScale(texts);
+}
+
+// A Start, an opened link or picture: where Home goes back to.
+EMSCRIPTEN_KEEPALIVE void PageStarted() { Page().Steps.Started(Page().Texts); }
+// Home: the texts set to the fourteen of the last Start (the formula as it
+// is); 0, and nothing set, before the first.
+EMSCRIPTEN_KEEPALIVE int PageHome()
+{
+    const auto home = Page().Steps.Home(Page().Texts);
+    if (home)
+        Page().Texts = *home;
+    return home ? 1 : 0;
+}
 
 // The texts set, one by one, the formula last (for the fields, after a link
 // or a picture set them).

@@ -113,26 +113,43 @@
       await ccall('PageRun', null, [], [], { async: true });
     } finally { // whatever happened, the next request is not refused
       if (!_PageRunning()) {
-        // The address follows each Start and each turn's end, not every frame
-        // of a turn (browsers limit how often it may change).
-        if (!_PageTurning()) updateLink();
+        // The address follows each Start and each gesture's end, not every
+        // frame of one (browsers limit how often it may change, and a
+        // gesture's positions must not take the place of the step before it).
+        if (!_PageTurning()) updateLink(linkMode);
+        linkMode = 'push';
         document.body.dataset.state = 'idle';
       }
     }
   }
 
   // ---- The address is the picture: the texts the canvas was drawn from in
-  // its fragment, as Save puts them in the file (none before anything is drawn).
-  function updateLink() {
+  // its fragment, as Save puts them in the file (none before anything is
+  // drawn). Each step of the views seen (a Start, the end of a turn, zoom or
+  // pan, Home, an opened picture) is an entry of the browser's history, so its
+  // Back and Forward walk them and a reload keeps the one shown.
+  // linkMode: how the next drawing's address goes in: a new entry ('push'), or
+  // in place of the one shown ('replace': a drawing of an address the browser
+  // went to, which already has its entry).
+  let linkMode = 'push';
+  let lastHash = null; // the fragment last put in the address or opened from it
+  function updateLink(mode = 'push') {
     const link = handed(_PageLink());
     const fragment = link ? '#' + link : '';
-    // Replacing the address is a round trip to the browser's own process (near
+    // Changing the address is a round trip to the browser's own process (near
     // a millisecond in Chromium, longer than the drawing): not when it says
     // this already, as it does after a Start with the same texts.
-    if (location.hash === fragment) return;
+    if (location.hash === fragment) {
+      lastHash = location.hash;
+      return;
+    }
+    const address = fragment || location.pathname + location.search;
     try {
-      history.replaceState(history.state, '', fragment || location.pathname + location.search);
+      // The first picture takes the place of the address without one.
+      if (mode === 'push' && location.hash) history.pushState(null, '', address);
+      else history.replaceState(history.state, '', address);
     } catch (error) { /* an address the browser will not take: the old one stays */ }
+    lastHash = location.hash;
   }
   // The fields from the texts the core was given (by a link or a picture).
   // A text a field cannot show as it is (bytes that are not UTF-8, a line
@@ -153,7 +170,11 @@
     });
     setTexts();
   }
-  function openLink() {
+  // The picture of the address: the page's own at first (where Home goes),
+  // else one the browser went to (Back, Forward, a fragment typed), drawn as
+  // a Start draws without a step of its own.
+  function openLink(first) {
+    lastHash = location.hash;
     const fragment = location.hash.slice(1);
     if (!fragment) return;
     const error = withText(fragment, (address, length) => handed(_PageOpenLink(address, length)));
@@ -162,9 +183,17 @@
       return;
     }
     fieldsFromTexts();
-    start();
+    linkMode = 'replace';
+    if (first) start();
+    else drawAsStart();
+  }
+  // Back or Forward (popstate, and hashchange after it in some browsers: the
+  // address is opened once).
+  function addressChanged() {
+    if (location.hash !== lastHash) openLink(false);
   }
   async function copyLink() {
+    endTurn();
     updateLink();
     if (!navigator.clipboard || !navigator.clipboard.writeText) {
       showBox('This browser cannot put text on the clipboard. The address bar holds the link.');
@@ -205,6 +234,12 @@
   // one over.
   function pastedOnPage(event) {
     if (entries.includes(event.target)) return;
+    // On Linux the middle button pastes the text last selected when it is
+    // let go: here it panned, and pastes nothing.
+    if (performance.now() - middleUpAt < 500) {
+      event.preventDefault();
+      return;
+    }
     const files = event.clipboardData ? [...event.clipboardData.files] : [];
     event.preventDefault();
     const name = handed(_PagePastedName());
@@ -238,14 +273,29 @@
     event.preventDefault();
     openPicture(files[0], files[0].name);
   }
-  // Start, from the fields as they are. A Start pressed past the box (only a
-  // script can, the box being modal) closes it first.
+  // Start, from the fields as they are: where Home goes back to, and a step.
+  // A Start pressed past the box (only a script can, the box being modal)
+  // closes it first. A gesture going on ends.
   function start() {
+    setTexts();
+    _PageStarted();
+    drawAsStart();
+  }
+  // A drawing as a Start draws, without moving Home: Back, Forward, Home.
+  function drawAsStart() {
     const box = document.getElementById('box');
     if (box.open) box.close();
     setTexts();
+    endGestures();
     _PageAsk(0);
     run();
+  }
+  // Home (the key, a double click or tap): the fields of the last Start.
+  function home() {
+    endGestures();
+    if (!_PageHome()) return;
+    fieldsFromTexts();
+    drawAsStart();
   }
   // Return in a field draws, as in a web form.
   function startOnEnter(event) {
@@ -263,7 +313,21 @@
   // The turn by hand is over, however it ended: its last position's box, if
   // it cannot be drawn, and the address.
   function endTurn() {
+    clearTimeout(burstTimer);
     if (_PageEndTurn()) run();
+  }
+  // Before anything else is drawn: a drag, pinch or wheel burst going on
+  // ends (its failure, if any, is the drawing's to tell now).
+  function endGestures() {
+    clearTimeout(burstTimer);
+    drag = null;
+    pinch = null;
+    if (_PageEndTurn()) {
+      run();
+      // Its end is a step, before whatever comes next begins (a turn or pan
+      // drawn without one, it is drawn already: the run is done).
+      if (!_PageRunning()) updateLink();
+    }
   }
 
   // ---- The error box: modal, its text the only text of the alertdialog; the
@@ -379,72 +443,225 @@
     }
   }
 
-  // ---- Turning by hand: each drag position from where the drag began (the
-  // core keeps where, and what Escape puts back), drawn in the animation frame
-  // after the pointer moved, the newest position only, so the canvas shows one
-  // whole picture a frame however fast the pointer's events come.
-  let drag = null;
+  // ---- Turning, zooming and panning by hand: each drag or pinch position
+  // from where it began (the core keeps where, and what Escape puts back),
+  // each wheel notch from the window the fields hold, drawn in the animation
+  // frame after the event, the newest position only, so the canvas shows one
+  // whole picture a frame however fast the events come.
+  let drag = null;  // a pointer turning (kind 'turn') or panning ('pan')
+  let pinch = null; // two fingers zooming and panning
+  const touches = new Map(); // the fingers on the canvas, by pointer
+  let liftedFromPinch = false; // a finger left of a pinch turns nothing
+  let lastTap = null;
+  let touchHomeAt = -Infinity;
+  let middleUpAt = -Infinity; // when the middle button was last let go over the canvas
+  let stillClicks = 0; // presses in a row let go where they went down (a double click is two)
+  let viewChanged = false; // a wheel notch or key set the fields: draw them
+  let burstTimer = 0;
   let frameAsked = false;
   function setProjection(joined) {
     if (!joined) return false;
     joined.split('\t').forEach((text, i) => setField(fields[i], text));
     return true;
   }
-  function drawDragPosition() {
-    if (!drag || !drag.at) return;
-    const at = drag.at;
-    drag.at = null;
-    if (setProjection(handed(_PageDragTo(at[0], at[1])))) turn();
+  function setScale(joined) {
+    if (!joined) return false;
+    joined.split('\t').forEach((text, i) => setField(fields[6 + i], text));
+    return true;
   }
-  function frame() {
-    frameAsked = false;
-    drawDragPosition();
-  }
-  function pointerDown(event) {
-    if (event.button !== 0) return;
-    canvas.focus();
-    // A pointer that is no longer down (or one a script made up) cannot be
-    // captured; the drag goes on without.
-    try {
-      canvas.setPointerCapture(event.pointerId);
-    } catch (error) { /* not captured */ }
-    drag = { x: event.clientX, y: event.clientY, moved: false, at: null };
-    event.preventDefault();
-  }
-  function pointerMove(event) {
-    if (!drag || !(event.buttons & 1)) return;
-    const across = rasterPixels(event.clientX - drag.x);
-    const down = rasterPixels(event.clientY - drag.y);
-    if (!drag.moved && across === 0 && down === 0) return;
-    if (!drag.moved) {
-      drag.moved = true;
-      setTexts();
-      _PageBeginDrag();
-    }
-    drag.at = [across, down];
+  function askFrame() {
     if (!frameAsked) {
       frameAsked = true;
       requestAnimationFrame(frame);
     }
   }
+  // Where a pointer is, in raster pixels (not rounded).
+  function rasterPoint(x, y) {
+    const r = canvas.getBoundingClientRect();
+    return [(x - r.left) * width / r.width, (y - r.top) * height / r.height];
+  }
+  function pinchGeometry() {
+    const [a, b] = [...touches.values()].map((p) => rasterPoint(p.x, p.y));
+    return [(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, Math.hypot(a[0] - b[0], a[1] - b[1])];
+  }
+  function drawDragPosition() {
+    if (!drag || !drag.at) return;
+    const at = drag.at;
+    drag.at = null;
+    if (drag.kind === 'pan' ? setScale(handed(_PagePanTo(at[0], at[1])))
+                            : setProjection(handed(_PageDragTo(at[0], at[1])))) turn();
+  }
+  function drawPinch() {
+    if (!pinch || !pinch.moved) return;
+    pinch.moved = false;
+    const [x, y, distance] = pinchGeometry();
+    if (setScale(handed(_PagePinchTo(x, y, distance)))) turn();
+  }
+  function frame() {
+    frameAsked = false;
+    drawDragPosition();
+    drawPinch();
+    if (viewChanged) {
+      viewChanged = false;
+      turn();
+    }
+  }
+  function beginPinch() {
+    // A finger that began to turn before the second came down meant a pinch:
+    // its turn goes back.
+    if (drag && drag.moved && drag.kind === 'turn') {
+      drag = null;
+      if (setProjection(handed(_PageCancelTurn()))) turn();
+    }
+    endGestures();
+    setTexts();
+    const [x, y, distance] = pinchGeometry();
+    if (_PageBeginPinch(x, y, distance)) pinch = { moved: false };
+  }
+  function pointerDown(event) {
+    if (event.pointerType === 'touch') {
+      touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      if (touches.size === 2) {
+        beginPinch();
+        event.preventDefault();
+        return;
+      }
+      if (touches.size > 2 || liftedFromPinch) return;
+    }
+    // The middle button, or Shift with the left one as it goes down, pans.
+    const pans = event.button === 1 || (event.button === 0 && event.shiftKey);
+    if (event.button !== 0 && !pans) return;
+    if (drag) return;
+    // Not scrolled into view: the page would move under the pointer or fingers.
+    canvas.focus({ preventScroll: true });
+    // A pointer that is no longer down (or one a script made up) cannot be
+    // captured; the drag goes on without.
+    try {
+      canvas.setPointerCapture(event.pointerId);
+    } catch (error) { /* not captured */ }
+    drag = { kind: pans ? 'pan' : 'turn', id: event.pointerId, mask: event.button === 1 ? 4 : 1,
+             x: event.clientX, y: event.clientY, moved: false, at: null };
+    event.preventDefault();
+  }
+  function pointerMove(event) {
+    if (touches.has(event.pointerId)) {
+      touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      if (pinch) {
+        pinch.moved = true;
+        askFrame();
+        return;
+      }
+    }
+    if (!drag || drag.id !== event.pointerId || !(event.buttons & drag.mask)) return;
+    let across, down;
+    if (drag.kind === 'pan') { // the picture follows the pointer, between pixels too
+      const [x0, y0] = rasterPoint(drag.x, drag.y), [x1, y1] = rasterPoint(event.clientX, event.clientY);
+      [across, down] = [x1 - x0, y1 - y0];
+    } else {
+      across = rasterPixels(event.clientX - drag.x);
+      down = rasterPixels(event.clientY - drag.y);
+    }
+    if (!drag.moved && across === 0 && down === 0) return;
+    if (!drag.moved) {
+      const moving = drag;
+      endGestures(); // a wheel's burst going on ends first
+      drag = moving;
+      drag.moved = true;
+      setTexts();
+      if (drag.kind === 'pan') _PageBeginPan();
+      else _PageBeginDrag();
+    }
+    drag.at = [across, down];
+    askFrame();
+  }
   function pointerUp(event) {
-    if (event.button !== 0 || !drag) return;
+    if (touches.delete(event.pointerId) && pinch) {
+      // The pinch is over when a finger leaves; the one left turns nothing.
+      drawPinch();
+      pinch = null;
+      liftedFromPinch = true;
+      endTurn();
+    }
+    if (touches.size === 0) liftedFromPinch = false;
+    if (!drag || drag.id !== event.pointerId) return;
     // The position released at is drawn now, not a frame later.
     drawDragPosition();
     const moved = drag.moved;
     drag = null;
+    stillClicks = moved ? 0 : stillClicks + 1;
     if (moved) endTurn();
+    else if (event.pointerType === 'touch') tapped(event);
+  }
+  function pointerCancel(event) {
+    if (touches.delete(event.pointerId) && pinch) {
+      pinch = null;
+      endTurn();
+    }
+    if (drag && drag.id === event.pointerId) {
+      const moved = drag.moved;
+      drag = null;
+      if (moved) endTurn();
+    }
+  }
+  // Two taps close together, in time and place: Home.
+  function tapped(event) {
+    const now = performance.now();
+    if (lastTap && now - lastTap.t < 300 && Math.hypot(event.clientX - lastTap.x, event.clientY - lastTap.y) < 30) {
+      lastTap = null;
+      touchHomeAt = now;
+      home();
+    } else {
+      lastTap = { t: now, x: event.clientX, y: event.clientY };
+    }
+  }
+  // The wheel over the canvas (not the page's scrolling): notches of 120
+  // pixels, or 3 lines; a smooth-scrolling device's smaller deltas in
+  // proportion. Each zooms the window the fields hold, at once; the picture
+  // comes in the next frame. The burst ends once the wheel has rested.
+  function wheel(event) {
+    event.preventDefault();
+    if (drag || pinch) return;
+    const perNotch = event.deltaMode === 1 ? 3 : event.deltaMode === 2 ? 1 : 120;
+    const notches = -event.deltaY / perNotch;
+    if (!notches) return;
+    setTexts();
+    const [x, y] = rasterPoint(event.clientX, event.clientY);
+    if (setScale(handed(_PageZoom(notches, x, y, performance.now())))) {
+      viewChanged = true;
+      askFrame();
+    }
+    clearTimeout(burstTimer);
+    burstTimer = setTimeout(burstRested, _PageBurstRest());
+  }
+  function burstRested() {
+    const over = _PageBurstOver(performance.now());
+    if (over > 0) endTurn();
+    else if (over === 0) burstTimer = setTimeout(burstRested, 5); // a timer a little early
   }
   function viewKey(event) {
     const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[event.key];
-    if (steps && !event.ctrlKey && !event.altKey && !event.metaKey) {
+    const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+    if (steps && plain) {
       event.preventDefault();
       setTexts();
-      if (setProjection(handed(_PageStep(steps[0], steps[1])))) turn();
-    } else if (event.key === 'Escape' && drag) {
+      // Shift pans a tenth of the window; without it the arrows turn.
+      if (event.shiftKey ? setScale(handed(_PageKeyPan(steps[0], steps[1])))
+                         : setProjection(handed(_PageStep(steps[0], steps[1])))) turn();
+    } else if (plain && ['+', '=', '-'].includes(event.key)) {
+      event.preventDefault();
+      setTexts();
+      if (setScale(handed(_PageKeyZoom(event.key === '-' ? -1 : 1)))) turn();
+    } else if (plain && event.key === 'Home') {
+      event.preventDefault();
+      home();
+    } else if (event.key === 'Escape' && (drag || _PageTurning())) {
       event.preventDefault();
       drag = null;
-      if (setProjection(handed(_PageCancelTurn()))) turn();
+      clearTimeout(burstTimer);
+      // Whichever is going on goes back where it began.
+      const turnedBack = setProjection(handed(_PageCancelTurn()));
+      const movedBack = setScale(handed(_PageCancelView()));
+      if (turnedBack || movedBack) turn();
     } else if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === 'c' || event.key === 'C')) {
       event.preventDefault();
       copyPicture();
@@ -466,7 +683,7 @@
     formula.select();
   }
   function viewKeyUp(event) {
-    if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'].includes(event.key)) endTurn();
+    if (['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', '+', '=', '-'].includes(event.key)) endTurn();
   }
 
   // What the first Start would otherwise do for the first time, done once the
@@ -533,10 +750,14 @@
     canvas.addEventListener('pointerdown', pointerDown);
     canvas.addEventListener('pointermove', pointerMove);
     canvas.addEventListener('pointerup', pointerUp);
-    canvas.addEventListener('pointercancel', () => {
-      const moved = drag && drag.moved;
-      drag = null;
-      if (moved) endTurn();
+    canvas.addEventListener('pointercancel', pointerCancel);
+    canvas.addEventListener('pointerup', (event) => {
+      if (event.button === 1) middleUpAt = performance.now();
+    });
+    canvas.addEventListener('wheel', wheel, { passive: false });
+    canvas.addEventListener('dblclick', () => {
+      // Two clicks, not a drag and a click: and not again after a double tap.
+      if (stillClicks >= 2 && performance.now() - touchHomeAt > 500) home();
     });
     canvas.addEventListener('keydown', viewKey);
     canvas.addEventListener('keyup', viewKeyUp);
@@ -559,8 +780,10 @@
       if (event.dataTransfer && [...event.dataTransfer.types].includes('Files')) event.preventDefault();
     });
     document.addEventListener('drop', droppedOnPage);
-    // A fragment typed or pasted into the address bar of the open page.
-    window.addEventListener('hashchange', openLink);
+    // Back and Forward through the views, and a fragment typed or pasted
+    // into the address bar of the open page.
+    window.addEventListener('popstate', addressChanged);
+    window.addEventListener('hashchange', addressChanged);
     menu().addEventListener('keydown', (event) => {
       const items = [...menu().querySelectorAll('button')];
       const at = items.indexOf(document.activeElement);
@@ -579,7 +802,7 @@
     // The moment the page can Start, for the browser's performance tools.
     performance.mark('graph3d-ready');
     prepare(8);
-    openLink();
+    openLink(true);
   }
 
   Module.onRuntimeInitialized = ready;

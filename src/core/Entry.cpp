@@ -223,6 +223,26 @@ std::string ShortestEntryText(double v)
     return DecimalText(v, 17);
 }
 
+std::optional<TNearbyEntry> NearbyEntryText(double v, double tolerance)
+{
+    if (v != 0 && std::isfinite(v))
+        for (int digits = 1; digits < 17; ++digits) {
+            try {
+                const double stored = ReadEntry(DecimalText(v, digits));
+                if (std::fabs(stored - v) <= tolerance)
+                    return TNearbyEntry{ShortestEntryText(stored), stored};
+            } catch (const EMathError &) {
+                // rounded up beyond the fields' range: more digits
+            }
+        }
+    try {
+        const double stored = RoundReal48(TExtended(v));
+        return TNearbyEntry{ShortestEntryText(stored), stored};
+    } catch (const EMathError &) {
+        return std::nullopt;
+    }
+}
+
 std::optional<std::string> EntryHint(std::string_view text)
 {
     const TTextReading reading = ReadText(text);

@@ -58,6 +58,18 @@ inline double ReadEntry(std::string_view text)
 //   ReadEntry("-0.6") -> "-0.6"   (not its 40-bit value's 13 digits)
 std::string ShortestEntryText(double v);
 
+// A field's text for a value worked out (an edge of a zoomed or panned
+// window): the shortest text whose stored value lies within tolerance of v,
+// with that value; else the shortest for the value a field stores of v
+// itself. Nothing when a field cannot hold v (it overflows).
+//   -4.95000000000018, tolerance 1e-9 -> {"-4.95", -4.95's stored value}
+//   1.3499999999990905, tolerance 0 -> {"1.349999999999", ...}
+struct TNearbyEntry {
+    std::string Text;
+    double Stored;
+};
+std::optional<TNearbyEntry> NearbyEntryText(double v, double tolerance);
+
 // The shortest text that reads back as v in the C library (strtod), written
 // as std::to_chars(v) writes it: the fewest significant digits (the nearest
 // such decimal), plain or as d.ddde+XX (at least two exponent digits, always a

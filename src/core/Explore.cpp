@@ -11,15 +11,12 @@ namespace {
 // ln 2 rounded to the extended format.
 const TExtended kLn2 = ExtendedFromBits({0x3ffe, 0xb17217f7d1cf79acull});
 
-// The value a field stores for v, or nothing when it cannot hold it.
-std::optional<double> Held(double v)
-{
-    try {
-        return RoundReal48(TExtended(v));
-    } catch (const EMathError &) {
-        return std::nullopt;
-    }
-}
+// How far an edge may move for a shorter text: a millionth of a pixel, which
+// no picture shows. An edge worked out from the fields' 40-bit values is a few
+// of their units off the value its decimal would give ("-4.950000000004"
+// after panning "-4.05" by 0.9); within this it reads "-4.95". A gesture's
+// positions all come from where it began, so these never add up.
+constexpr double kEdgeSlackPixels = 1e-6;
 
 } // namespace
 
@@ -45,6 +42,10 @@ std::optional<TScaleTexts> Reframed(const TScaleWindow &window, TExtended factor
     const TExtended x1 = px - TExtended(to.X) / w * newWidth;
     const TExtended y2 = py + TExtended(to.Y) / h * newHeight;
     const TExtended edges[4] = {x1, x1 + newWidth, y2 - newHeight, y2};
+    double slack[2];
+    if (StoreOverflows(Abs(newWidth) / w * TExtended(kEdgeSlackPixels), slack[0]) ||
+        StoreOverflows(Abs(newHeight) / h * TExtended(kEdgeSlackPixels), slack[1]))
+        return std::nullopt;
     TScaleTexts texts;
     double stored[4];
     for (int i = 0; i < 4; ++i) {
@@ -52,11 +53,11 @@ std::optional<TScaleTexts> Reframed(const TScaleWindow &window, TExtended factor
         double edge = 0;
         if (StoreOverflows(edges[i], edge) || !std::isfinite(edge))
             return std::nullopt;
-        const auto held = Held(edge);
+        const auto held = NearbyEntryText(edge, slack[i / 2]);
         if (!held)
             return std::nullopt;
-        stored[i] = *held;
-        texts[static_cast<std::size_t>(i)] = ShortestEntryText(*held);
+        stored[i] = held->Stored;
+        texts[static_cast<std::size_t>(i)] = held->Text;
     }
     if (stored[0] == stored[1] || stored[2] == stored[3])
         return std::nullopt;
@@ -117,7 +118,25 @@ std::optional<TScaleTexts> THandView::Notch(const TEntryTexts &texts, double not
     if (!FFrom)
         Begin(texts);
     FLastNotch = milliseconds;
-    return Reframed(*window, ZoomFactor(notches), at, at);
+    // While the fields hold what the last notch gave and the pointer stays,
+    // the window those notches began from is zoomed by all of them at once:
+    // the same window up to rounding, and four notches exactly half of it, so
+    // that zooming in and out again gives the texts back. Otherwise the notch
+    // zooms the window the fields hold.
+    const bool goesOn = FZoomed && at.X == FZoomAt.X && at.Y == FZoomAt.Y &&
+                        std::equal(FZoomed->begin(), FZoomed->end(), texts.begin() + 6);
+    if (!goesOn) {
+        FZoomBase = *window;
+        FZoomNotches = 0;
+        FZoomAt = at;
+    }
+    const double total = FZoomNotches + notches;
+    const auto zoomed = Reframed(FZoomBase, ZoomFactor(total), at, at);
+    if (zoomed) {
+        FZoomNotches = total;
+        FZoomed = zoomed;
+    }
+    return zoomed;
 }
 
 bool THandView::BurstOver(double milliseconds) const

@@ -77,9 +77,12 @@ public:
     bool BeginPinch(const TEntryTexts &texts, TRasterPoint middle, double distance);
     std::optional<TScaleTexts> PinchTo(TRasterPoint middle, double distance) const;
     // A turn of the wheel over at, or a trackpad's pinch: zooms the window the
-    // texts hold now (not the burst's first) by ZoomFactor(notches). The
-    // first notch of a burst keeps where it began. Nothing when the zoomed
-    // window cannot be held: the wheel does not go further.
+    // texts hold now (not the burst's first) by ZoomFactor(notches); while
+    // the texts are what the notch before gave and at is where it was, as the
+    // window those notches began from zoomed by all of them at once (the same
+    // up to rounding; in and out again, exactly the same). The first notch of
+    // a burst keeps where it began. Nothing when the zoomed window cannot be
+    // held: the wheel does not go further.
     std::optional<TScaleTexts> Notch(const TEntryTexts &texts, double notches, TRasterPoint at,
                                      double milliseconds);
     // Whether a burst of notches has rested long enough to be over.
@@ -103,6 +106,13 @@ private:
     TRasterPoint FMiddle{};
     double FDistance = 0;
     double FLastNotch = 0;
+    // The notches at one place, also across bursts and key presses: the
+    // window they began from, how many, and the texts the last gave (the
+    // fields holding anything else, they begin anew).
+    TScaleWindow FZoomBase{};
+    double FZoomNotches = 0;
+    TRasterPoint FZoomAt{};
+    std::optional<TScaleTexts> FZoomed;
 };
 
 // The steps of the views a user has seen, and where Home goes back to. A step

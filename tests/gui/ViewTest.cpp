@@ -702,6 +702,17 @@ private slots:
         Drag({{100, 100}, {160, 120}});
         const TEntryTexts turned = Control_Panel->EntryTexts();
         QVERIFY(turned != zoomed);
+        {
+            // A quick press where that drag began is a double click to the
+            // window system, but after a drag it is a press: a drag may follow.
+            QWidget *image = Draw3D->Image;
+            QMouseEvent again(QEvent::MouseButtonDblClick, QPointF(100, 100), image->mapToGlobal(QPointF(100, 100)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(image, &again);
+            QCOMPARE(Control_Panel->EntryTexts(), turned);
+            QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(100, 100));
+            QCOMPARE(Control_Panel->EntryTexts(), turned);
+        }
         QSignalSpy curves(Control_Panel, &TControl_Panel::CurveShown);
         QTest::keyClick(Draw3D, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(Control_Panel->EntryTexts(), zoomed);

@@ -4,7 +4,7 @@ WebSocket): the page test's mouse and key calls, in the DevTools protocol's
 terms, turned into action sequences. The driver sends them (perform())."""
 
 # The WebDriver code points of the keys the page test presses.
-KEYS = {"ArrowLeft": "\ue012", "ArrowUp": "\ue013", "ArrowRight": "\ue014", "ArrowDown": "\ue015",
+KEYS = {"Home": "\ue011", "ArrowLeft": "\ue012", "ArrowUp": "\ue013", "ArrowRight": "\ue014", "ArrowDown": "\ue015",
         "Escape": "\ue00c", "Tab": "\ue004", "Enter": "\ue007", "Control": "\ue009", "Shift": "\ue008", "F10": "\ue03a"}
 BUTTONS = {"left": 0, "middle": 1, "right": 2}
 
@@ -21,7 +21,7 @@ class Actions:
     """mouse(), key(), key_down(), key_up() and insert_text() on top of the
     driver's perform(list of action sources)."""
 
-    def mouse(self, kind, x, y, button="left", buttons=1):
+    def mouse(self, kind, x, y, button="left", buttons=1, modifiers=0):
         move = {"type": "pointerMove", "x": int(round(x)), "y": int(round(y)), "origin": "viewport"}
         if kind == "mousePressed":
             steps = [move, {"type": "pointerDown", "button": BUTTONS[button]}]
@@ -29,7 +29,24 @@ class Actions:
             steps = [move, {"type": "pointerUp", "button": BUTTONS[button]}]
         else:
             steps = [move]
-        self.perform([pointer(steps)])
+        # Shift (8) held from before the first step to after the last.
+        shift = modifiers & 8
+        sources = [pointer([{"type": "pause"}] * bool(shift) + steps)]
+        if shift:
+            sources.append(keys([{"type": "keyDown", "value": KEYS["Shift"]}] + [{"type": "pause"}] * len(steps)))
+        self.perform(sources)
+        if shift:
+            self.perform([keys([{"type": "keyUp", "value": KEYS["Shift"]}])])
+
+    def wheel(self, x, y, delta_y):
+        self.perform([{"type": "wheel", "id": "wheel", "actions": [
+            {"type": "scroll", "x": int(round(x)), "y": int(round(y)), "deltaX": 0, "deltaY": delta_y,
+             "origin": "viewport"}]}])
+
+    def double_click(self, x, y):
+        move = {"type": "pointerMove", "x": int(round(x)), "y": int(round(y)), "origin": "viewport"}
+        click = [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+        self.perform([pointer([move] + click + click)])
 
     def key(self, name, code=0, modifiers=0):
         held = ["Control"] if modifiers & 2 else []

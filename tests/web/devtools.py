@@ -197,8 +197,25 @@ class Browser(Driven, Commands):
         self.command("Page.navigate", url=url)
 
     # Input, as the browser's own events (the same calls as actions.Actions).
-    def mouse(self, kind, x, y, button="left", buttons=1):
-        self.command("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, buttons=buttons, clickCount=1)
+    def mouse(self, kind, x, y, button="left", buttons=1, modifiers=0):
+        self.command("Input.dispatchMouseEvent", type=kind, x=x, y=y, button=button, buttons=buttons, clickCount=1,
+                     modifiers=modifiers)
+
+    def wheel(self, x, y, delta_y):
+        """The wheel at (x, y): delta_y pixels, negative up (120 a notch)."""
+        self.command("Input.dispatchMouseEvent", type="mouseWheel", x=x, y=y, deltaX=0, deltaY=delta_y)
+
+    def double_click(self, x, y):
+        for count in (1, 2):
+            for kind in ("mousePressed", "mouseReleased"):
+                self.command("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                             buttons=1 if kind == "mousePressed" else 0, clickCount=count)
+
+    def touch(self, kind, points):
+        """Fingers on the screen: kind touchStart, touchMove or touchEnd, points
+        [(x, y), ...] those down after the event (their order gives their ids)."""
+        self.command("Input.dispatchTouchEvent", type=kind,
+                     touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)])
 
     def key_down(self, name, code, repeat=False, modifiers=0):
         self.command("Input.dispatchKeyEvent", type="rawKeyDown", key=name,

@@ -282,17 +282,20 @@ def key(browser, name, code, modifiers=0):
     browser.key(name, code, modifiers)
 
 
-def mouse(browser, kind, x, y, button="left", buttons=1):
-    browser.mouse(kind, x, y, button, buttons)
+def mouse(browser, kind, x, y, button="left", buttons=1, modifiers=0):
+    browser.mouse(kind, x, y, button, buttons, modifiers)
 
 
-def check_picture_of_fields(browser, render, checks, what):
-    """After a Start the fields caused: the canvas is the native picture of what they now say."""
+def check_picture_of_fields(browser, render, checks, what, quiet=False):
+    """After a Start the fields caused: the canvas is the native picture of
+    what they now say (quiet: whether it is, said by the caller)."""
     # A drag's position is drawn in the next animation frame.
     browser.evaluate(NEXT_FRAMES)
     browser.wait_for("document.body.dataset.state === 'idle'")
     texts = browser.evaluate(FIELD_TEXTS)
     expected, _ = native(render, texts)
+    if quiet:
+        return canvas(browser) == expected
     checks.expect(canvas(browser) == expected, f"{what}: the picture of the texts the fields now hold")
     return texts
 
@@ -905,6 +908,132 @@ def check_formulas(browser, url, render, checks):
                   f"the saved PNG carries the formula ({block[-40:]!r})")
 
 
+CANVAS_CENTRE = """(() => { const r = document.getElementById('Image').getBoundingClientRect();
+  return [r.left + r.width / 2, r.top + r.height / 2, r.left, r.top]; })()"""
+
+
+def scale_texts(browser):
+    return browser.evaluate(FIELD_TEXTS)[6:10]
+
+
+def check_explore(browser, url, render, checks, touch=False, middle=True):
+    """Zoom, pan, Home and the history: each position the picture of the
+    texts the fields then hold (a frame after its event), the Scale texts the
+    windows worked out by hand (the core's tests), Escape, Home and a double
+    click, the browser's Back and Forward through the views, a reload; with
+    touch, the fingers (Chromium's DevTools protocol). Without middle the
+    first pan is Shift and the left button's too (WebKitWebDriver lets the
+    middle button go as a click of the left one, never as its release)."""
+    browser.evaluate("_PageSetFrameInterval(1000 / 60); document.getElementById('DefaultFormula').click()")
+    press_start(browser, DEFAULT)
+    checks.expect(box_text(browser) is None, f"the default picture, no box ({box_text(browser)!r})")
+    cx, cy, left, top = browser.evaluate(CANVAS_CENTRE)
+    start_steps = browser.evaluate("history.length")
+    # The wheel: four notches up at the centre halve the window about it,
+    # every frame the picture of the fields then.
+    whole = True
+    for _ in range(4):
+        browser.wheel(cx, cy, -120)
+        whole = whole and check_picture_of_fields(browser, render, checks, "a wheel notch", quiet=True)
+    checks.expect(whole, "every wheel notch's frame is the picture of the texts the fields then hold")
+    checks.expect(scale_texts(browser) == ["-2.25", "2.25", "-1", "1"],
+                  f"four notches up halve the window about the pointer ({scale_texts(browser)})")
+    checks.expect(browser.evaluate("[window.scrollX, window.scrollY, visualViewport.scale]") == [0, 0, 1],
+                  "the wheel over the canvas zooms the picture, not the page")
+    # The burst ends once the wheel rests: a step of the history.
+    browser.wait_for(f"history.length === {start_steps + 1} && _PageTurning() === 0", timeout=5)
+    zoomed = browser.evaluate(FIELD_TEXTS)
+    # A pan with the middle button: 60 right and 50 up, the picture follows.
+    button, buttons, modifiers = ("middle", 4, 0) if middle else ("left", 1, 8)
+    mouse(browser, "mousePressed", cx, cy, button=button, buttons=buttons, modifiers=modifiers)
+    for k in range(1, 11):
+        mouse(browser, "mouseMoved", cx + 6 * k, cy - 5 * k, button=button, buttons=buttons, modifiers=modifiers)
+    panned = check_picture_of_fields(browser, render, checks, f"a pan with the {button} button")
+    mouse(browser, "mouseReleased", cx + 60, cy - 50, button=button, buttons=0, modifiers=modifiers)
+    browser.wait_for("document.body.dataset.state === 'idle' && _PageTurning() === 0")
+    checks.expect(panned[6:10] == ["-2.7", "1.8", "-1.2", "0.8"],
+                  f"the {button} button pans: the picture follows the pointer ({panned[6:10]})")
+    # Where the middle button pastes (Linux), its release pastes nothing here.
+    checks.expect(box_text(browser) is None, f"the middle button's release pastes nothing ({box_text(browser)!r})")
+    # Shift and the left button pan too; Escape puts the pan back.
+    mouse(browser, "mousePressed", cx, cy, modifiers=8)
+    mouse(browser, "mouseMoved", cx - 30, cy, modifiers=8)
+    shifted = check_picture_of_fields(browser, render, checks, "a pan with Shift")
+    checks.expect(shifted[6:10] == ["-2.475", "2.025", "-1.2", "0.8"] and shifted[:6] == DEFAULT.split()[:6],
+                  f"Shift and the left button pan, and turn nothing ({shifted[6:10]})")
+    key(browser, "Escape", 27)
+    restored = check_picture_of_fields(browser, render, checks, "Escape during a pan")
+    mouse(browser, "mouseReleased", cx - 30, cy, buttons=0)
+    checks.expect(restored == panned, "Escape during a pan puts its start back")
+    # The keys: Shift and Right pan a tenth, - zooms out a notch.
+    browser.evaluate("document.getElementById('Image').focus()")
+    key(browser, "ArrowRight", 39, modifiers=8)
+    keyed = check_picture_of_fields(browser, render, checks, "Shift and Right")
+    checks.expect(keyed[6:10] == ["-3.15", "1.35", "-1.2", "0.8"], f"Shift and Right pan a tenth ({keyed[6:10]})")
+    browser.wait_for("_PageTurning() === 0")
+    # Back and Forward are the browser's: each view seen, drawn as a Start.
+    for what, go, want in (("Back", "history.back()", panned), ("Back again", "history.back()", zoomed),
+                           ("Forward", "history.forward()", panned)):
+        browser.evaluate(go)
+        browser.wait_for(f"JSON.stringify({FIELD_TEXTS}) === JSON.stringify({json.dumps(want)})", timeout=10)
+        got = check_picture_of_fields(browser, render, checks, what)
+        checks.expect(got == want, f"the browser's {what} gives the view before ({got[6:10]})")
+    # A new step after going back: the ones ahead are dropped (the browser's rule).
+    key(browser, "-", 189)
+    check_picture_of_fields(browser, render, checks, "- zooms out")
+    browser.wait_for("_PageTurning() === 0")
+    # Home, and a double click: the fields of the last Start.
+    key(browser, "Home", 36)
+    homed = check_picture_of_fields(browser, render, checks, "Home")
+    checks.expect(homed == DEFAULT.split(), f"Home gives the texts of the last Start back ({homed[6:10]})")
+    browser.wheel(cx, cy, -240)
+    check_picture_of_fields(browser, render, checks, "two notches")
+    browser.double_click(cx, cy)
+    homed = check_picture_of_fields(browser, render, checks, "a double click")
+    checks.expect(homed == DEFAULT.split(), "a double click gives the texts of the last Start back")
+    # A reload keeps the view shown.
+    browser.wheel(cx, cy, 120)
+    browser.wait_for("history.length > 0 && _PageTurning() === 0", timeout=5)
+    shown = check_picture_of_fields(browser, render, checks, "a notch down")
+    address = browser.evaluate("location.href")
+    browser.navigate("about:blank")
+    browser.open(address)
+    reloaded = check_picture_of_fields(browser, render, checks, "a reload")
+    checks.expect(reloaded == shown, f"a reload keeps the view shown ({reloaded[6:10]})")
+    if not touch:
+        return
+    # Fingers: two spread to twice their distance halve the window about their
+    # middle; moved together, they pan; one turns; two taps are Home.
+    press_start(browser, DEFAULT)
+    cx, cy, left, top = browser.evaluate(CANVAS_CENTRE)
+    browser.touch("touchStart", [(cx - 50, cy)])
+    browser.touch("touchStart", [(cx - 50, cy), (cx + 50, cy)])
+    for k in range(1, 11):
+        browser.touch("touchMove", [(cx - 50 - 5 * k, cy), (cx + 50 + 5 * k, cy)])
+    pinched = check_picture_of_fields(browser, render, checks, "a pinch")
+    checks.expect(pinched[6:10] == ["-2.25", "2.25", "-1", "1"] and pinched[:6] == DEFAULT.split()[:6],
+                  f"two fingers twice as far apart halve the window, and turn nothing ({pinched[6:10]})")
+    for k in range(1, 7):
+        browser.touch("touchMove", [(cx - 100 + 10 * k, cy + 5 * k), (cx + 100 + 10 * k, cy + 5 * k)])
+    moved = check_picture_of_fields(browser, render, checks, "two fingers moving")
+    checks.expect(moved[6:10] == ["-2.7", "1.8", "-0.88", "1.12"],
+                  f"two fingers moving together pan ({moved[6:10]})")
+    browser.touch("touchEnd", [(cx - 40, cy + 30)])
+    browser.touch("touchEnd", [])
+    checks.expect(browser.evaluate("[window.scrollX, window.scrollY, visualViewport.scale]") == [0, 0, 1],
+                  "a pinch over the canvas zooms the picture, not the page")
+    browser.touch("touchStart", [(cx, cy)])
+    browser.touch("touchMove", [(cx + 40, cy)])
+    turned = check_picture_of_fields(browser, render, checks, "one finger")
+    browser.touch("touchEnd", [])
+    checks.expect(turned[:6] != DEFAULT.split()[:6] and turned[6:10] == moved[6:10], "one finger turns")
+    for _ in range(2):
+        browser.touch("touchStart", [(cx, cy)])
+        browser.touch("touchEnd", [])
+    homed = check_picture_of_fields(browser, render, checks, "a double tap")
+    checks.expect(homed == DEFAULT.split(), "a double tap gives the texts of the last Start back")
+
+
 def check_engine(name, make_browser, url, render, checks, attempts=2):
     """The page's checks through its own script and the browser's input, in
     another engine: Starts, a Start during a Start, the fields, the drag, the
@@ -926,6 +1055,7 @@ def check_engine(name, make_browser, url, render, checks, attempts=2):
         checks.expect(errors == [], f"no error in the page's script ({errors})")
         check_links(browser, url, render, checks)
         check_formulas(browser, url, render, checks)
+        check_explore(browser, url, render, checks, middle=name != "WebKitGTK")
     except RuntimeError as error:
         said = browser.gone(error) if hasattr(browser, "gone") else None
         if said is None or attempts == 1:
@@ -980,6 +1110,7 @@ def main():
         checks.expect(errors == [], f"no error in the page's script ({errors})")
         check_links(browser, url, render, checks)
         check_formulas(browser, url, render, checks)
+        check_explore(browser, url, render, checks, touch=True)
         check_crisp(browser, url, render, checks, artefacts)
         browser.close()
         if "--firefox" in engines:

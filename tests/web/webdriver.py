@@ -85,6 +85,13 @@ class WebKitBrowser(Driven, Actions):
     def perform(self, sources):
         self.request("POST", f"/session/{self.session}/actions", {"actions": sources})
 
+    def wheel(self, x, y, delta_y):
+        # WebKitWebDriver turns the wheel once in a session's input state (its
+        # later scroll actions bring no event), and releasing that state turns
+        # it back at (0, 0): the event goes in as the browser would deliver it.
+        self.evaluate(f"""document.elementFromPoint({x}, {y}).dispatchEvent(new WheelEvent('wheel', {{
+          clientX: {x}, clientY: {y}, deltaY: {delta_y}, deltaMode: 0, bubbles: true, cancelable: true }}))""")
+
     def context_click(self, x, y):
         # After a right button's press that brings a context menu event,
         # WebKitWebDriver never delivers its release, and the page sees every
