@@ -131,7 +131,7 @@ std::optional<TScaleTexts> THandView::Notch(const TEntryTexts &texts, double not
         FZoomAt = at;
     }
     const double total = FZoomNotches + notches;
-    const auto zoomed = Reframed(FZoomBase, ZoomFactor(total), at, at);
+    auto zoomed = Reframed(FZoomBase, ZoomFactor(total), at, at);
     if (zoomed) {
         FZoomNotches = total;
         FZoomed = zoomed;

@@ -22,7 +22,8 @@ TNatural FromLimbs(std::initializer_list<uint64_t> limbs) // most significant fi
 
 TNatural Random(std::mt19937_64 &rng, int limbs)
 {
-    constexpr uint64_t kPatterns[] = {0, 1, uint64_t{1} << 63, ~uint64_t{0}, ~uint64_t{0} - 1, (uint64_t{1} << 63) - 1};
+    constexpr uint64_t kTop = uint64_t{1} << 63, kAll = ~uint64_t{0};
+    constexpr uint64_t kPatterns[] = {0, 1, kTop, kAll, kAll - 1, kTop - 1};
     TNatural n;
     for (int i = 0; i < limbs; ++i) {
         n.ShiftLeft(64);

@@ -160,7 +160,7 @@ uint64_t TNatural::Divide(uint64_t d)
     return static_cast<uint64_t>(remainder);
 }
 
-TNatural TNatural::Quotient(TNatural a, const TNatural &b, bool &inexact)
+TNatural TNatural::Quotient(const TNatural &a, const TNatural &b, bool &inexact)
 {
     using U128 = unsigned __int128;
     TNatural q;

@@ -30,7 +30,7 @@ public:
     // *this /= d, returning the remainder.
     uint64_t Divide(uint64_t d);
     // Floor of a / b and whether a remainder is left, for b > 0.
-    static TNatural Quotient(TNatural a, const TNatural &b, bool &inexact);
+    static TNatural Quotient(const TNatural &a, const TNatural &b, bool &inexact);
     // Floor of the square root.
     static TNatural SquareRoot(const TNatural &a);
 
