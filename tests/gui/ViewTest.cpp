@@ -9,8 +9,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QPainter>
 #include <QUrl>
+
+#include <cmath>
 
 // Watches every repaint of the view's image and keeps what the screen shows:
 // the raster within each painted region, the rest as it was. Whether what is
@@ -661,6 +665,51 @@ private slots:
         QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(Control_Panel->EntryTexts())->Bitmap));
         // The projection is the typed one: only the window moved.
         QCOMPARE(Control_Panel->EntryTexts()[0], std::string("-0.6"));
+    }
+
+    // A trackpad's pinch (the window system's zoom gesture): fingers spread
+    // to twice their span halve the window about the pointer, its end is a
+    // step, every repaint whole.
+    void aTrackpadPinchZooms()
+    {
+        ClickStart();
+        TRepaintWatch watch;
+        QWidget *image = Draw3D->Image;
+        const QPointF at(300, 250);
+        const auto send = [&](Qt::NativeGestureType type, qreal value) {
+            QNativeGestureEvent gesture(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                                        image->mapToGlobal(at), value, QPointF());
+            QApplication::sendEvent(image, &gesture);
+        };
+        send(Qt::BeginNativeGesture, 0);
+        // Each event: how much the span grew since the last, 4 times by 2^(1/4).
+        for (int i = 0; i < 4; ++i) {
+            send(Qt::ZoomNativeGesture, std::pow(2.0, 0.25) - 1);
+            QCoreApplication::processEvents();
+        }
+        send(Qt::EndNativeGesture, 0);
+        QCOMPARE(ScaleTexts(), (TScaleTexts{"-2.25", "2.25", "-1", "1"}));
+        QCOMPARE(watch.NotWhole, 0);
+        QVERIFY(watch.Paints >= 1);
+        // Its end was a step: Back goes to the Start's view.
+        Draw3D->BackAction->trigger();
+        QCOMPARE(ScaleTexts(), (TScaleTexts{"-4.5", "4.5", "-2", "2"}));
+    }
+
+    // A touch screen: one finger turns, as the left button does.
+    void oneFingerTurns()
+    {
+        ClickStart();
+        const TEntryTexts before = Control_Panel->EntryTexts();
+        static QPointingDevice *screen = QTest::createTouchDevice();
+        QWidget *image = Draw3D->Image;
+        QTest::touchEvent(image, screen).press(0, QPoint(100, 100));
+        QTest::touchEvent(image, screen).move(0, QPoint(160, 120));
+        QTest::touchEvent(image, screen).release(0, QPoint(160, 120));
+        QCoreApplication::processEvents();
+        const TEntryTexts texts = Control_Panel->EntryTexts();
+        QVERIFY(texts[0] != before[0] && texts[6] == before[6]);
+        QVERIFY(SameRaster(Draw3D->Bitmap, Rendered(texts)->Bitmap));
     }
 
     // The wheel stops where the fields cannot hold the window: nothing more
