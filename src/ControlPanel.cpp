@@ -147,6 +147,12 @@ void TControl_Panel::SetProjectionTexts(const std::array<std::string, 6> &texts)
         SetFieldText(i, texts[static_cast<std::size_t>(i)]);
 }
 
+void TControl_Panel::SetScaleTexts(const TScaleTexts &texts)
+{
+    for (int i = 0; i < 4; ++i)
+        SetFieldText(6 + i, texts[static_cast<std::size_t>(i)]);
+}
+
 void TControl_Panel::StartTurn()
 {
     EndGesture(); // one gesture at a time: a wheel's burst ends here
@@ -186,8 +192,7 @@ void TControl_Panel::CancelGesture()
     if (projection)
         SetProjectionTexts(*projection);
     else
-        for (int i = 0; i < 4; ++i)
-            SetFieldText(6 + i, (*scale)[static_cast<std::size_t>(i)]);
+        SetScaleTexts(*scale);
     FRuns.Ask(TRunKind::Turn);
     FRuns.EndTurn();
     FRuns.Drive(*this);
@@ -210,8 +215,7 @@ void TControl_Panel::ShowScale(const std::optional<TScaleTexts> &texts)
     // Nothing when the window cannot be held: the gesture stays where it is.
     if (!texts)
         return;
-    for (int i = 0; i < 4; ++i)
-        SetFieldText(6 + i, (*texts)[static_cast<std::size_t>(i)]);
+    SetScaleTexts(*texts);
     FRuns.Ask(TRunKind::Turn);
     FRuns.Drive(*this);
 }

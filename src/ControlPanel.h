@@ -82,6 +82,8 @@ private:
     void NotchZoom(double notches, QPointF at);
     void KeyZoom(int notches);
     void KeyPan(int across, int down);
+    // Puts texts in the four Scale fields, each showing its start.
+    void SetScaleTexts(const TScaleTexts &texts);
     // A zoom or pan position's texts in the Scale fields, drawn whole.
     void ShowScale(const std::optional<TScaleTexts> &texts);
     // Home, Back, Forward: the fields (and formula) set to a step, drawn as a

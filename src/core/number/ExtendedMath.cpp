@@ -666,9 +666,9 @@ TNatural AtanOfEighths(uint64_t j, int F, int &terms)
     return sum;
 }
 
-// Where an arctangent's value is taken from: atan u itself, pi/2 - atan u, or
-// pi/2 + atan u.
-enum class TArcFrom { Zero, HalfPiLess, HalfPiMore };
+// Where an arctangent's value is taken from: atan u itself, pi/2 - atan u,
+// pi/2 + atan u, or pi - atan u.
+enum class TArcFrom { Zero, HalfPiLess, HalfPiMore, PiLess };
 
 // atan u, or pi/2 -+ atan u, for u = U 2^-F in [0, 1] within uError units, to
 // F bits: V and its error in units, false where the error swamps the value.
@@ -727,16 +727,18 @@ bool ArctanFixed(const TNatural &U, uint64_t uError, int F, TArcFrom from, TNatu
         V -= plus;
     }
     if (from != TArcFrom::Zero) {
-        TNatural half = HalfPi(F);
+        TNatural base = HalfPi(F); // within a unit; pi within two
+        if (from == TArcFrom::PiLess)
+            base.ShiftLeft(1);
         if (from == TArcFrom::HalfPiMore) {
-            V += half;
+            V += base;
         } else {
-            if (half < V)
+            if (base < V)
                 return false;
-            half -= V;
-            V = half;
+            base -= V;
+            V = base;
         }
-        error += 1;
+        error += from == TArcFrom::PiLess ? 2 : 1;
     }
     return true;
 }
@@ -787,27 +789,15 @@ bool ArcsineAt(const TExtendedParts &x, int P, bool cosine, TExtendedBits &out)
     numerator.ShiftLeft(F);
     bool inexact = false;
     const TNatural U = TNatural::Quotient(numerator, inverted ? X : S, inexact);
+    const TArcFrom from = !cosine    ? (inverted ? TArcFrom::HalfPiLess : TArcFrom::Zero)
+                          : x.negative ? (inverted ? TArcFrom::PiLess       // pi/2 + (pi/2 - atan u)
+                                                   : TArcFrom::HalfPiMore)  // pi/2 + atan u
+                          : inverted   ? TArcFrom::Zero                     // pi/2 - (pi/2 - atan u)
+                                       : TArcFrom::HalfPiLess;
     TNatural V;
     uint64_t error = 0;
-    if (cosine && x.negative && inverted) {
-        // acos -|x| = pi/2 + (pi/2 - atan u) = pi - atan u
-        if (!ArctanFixed(U, 3, F, TArcFrom::Zero, V, error))
-            return false;
-        TNatural pi = HalfPi(F);
-        pi.ShiftLeft(1);
-        if (pi < V)
-            return false;
-        pi -= V;
-        V = pi;
-        error += 2;
-    } else {
-        const TArcFrom from = !cosine    ? (inverted ? TArcFrom::HalfPiLess : TArcFrom::Zero)
-                              : x.negative ? TArcFrom::HalfPiMore // pi/2 + atan u
-                              : inverted   ? TArcFrom::Zero       // pi/2 - (pi/2 - atan u)
-                                           : TArcFrom::HalfPiLess;
-        if (!ArctanFixed(U, 3, F, from, V, error))
-            return false;
-    }
+    if (!ArctanFixed(U, 3, F, from, V, error))
+        return false;
     return Decide(!cosine && x.negative, V, TNatural(error + 16), -F, out);
 }
 
