@@ -105,8 +105,8 @@ TEST(PictureEntries, FilesWithoutReadableEntriesAreToldSo)
         std::string bytes;
         const char *error;
     } cases[] = {
-        {"a BMP", bmp.str(), "it is not a PNG, SVG or PPM picture"},
-        {"nothing", "", "it is not a PNG, SVG or PPM picture"},
+        {"a BMP", bmp.str(), "it is not a PNG, GIF, SVG or PPM picture"},
+        {"nothing", "", "it is not a PNG, GIF, SVG or PPM picture"},
         {"a PPM without entries", bare.str(), "it holds no graph3d entries"},
         {"an SVG without entries", replaced(svg, "<metadata id=\"graph3d-entries\">", "<metadata>"),
          "it holds no graph3d entries"},

@@ -549,7 +549,7 @@ TEST_F(RenderTest, EntriesFromAPictureDrawItAgain)
     }
     ASSERT_EQ(Run({"-o", Path("b.bmp")}), 0);
     EXPECT_EQ(Run({"--entries-from", Path("b.bmp"), "-o", Path("c.png")}), 2);
-    EXPECT_EQ(err.str(), "graph3d-render: " + Path("b.bmp") + ": it is not a PNG, SVG or PPM picture\n");
+    EXPECT_EQ(err.str(), "graph3d-render: " + Path("b.bmp") + ": it is not a PNG, GIF, SVG or PPM picture\n");
     EXPECT_FALSE(std::filesystem::exists(Path("c.png")));
     EXPECT_EQ(Run({"--entries-from", Path("no-such.png")}), 2);
     EXPECT_EQ(err.str(), "graph3d-render: " + Path("no-such.png") + ": No such file or directory\n");

@@ -352,7 +352,7 @@ private slots:
         if (file.endsWith(".bmp")) {
             QCOMPARE(boxes.Seen.count, 1);
             const QString name = how == "pasted" ? QString("the pasted picture") : path;
-            QCOMPARE(boxes.Seen.text, "Cannot take the entries from " + name + ": it is not a PNG, SVG or PPM picture");
+            QCOMPARE(boxes.Seen.text, "Cannot take the entries from " + name + ": it is not a PNG, GIF, SVG or PPM picture");
             QCOMPARE(Control_Panel->EntryTexts(), before);
             QCOMPARE(RasterHash(Draw3D->Bitmap), picture);
             return;

@@ -612,7 +612,7 @@ def check_links(browser, url, render, checks):
                           "a PNG graph3d wrote, dropped on the page: its texts and picture")
         else:
             said = box_text(browser)
-            checks.expect(said == "Cannot take the entries from notes.txt: it is not a PNG, SVG or PPM picture",
+            checks.expect(said == "Cannot take the entries from notes.txt: it is not a PNG, GIF, SVG or PPM picture",
                           f"a file without entries, dropped: the box says why ({said!r})")
     # The same PNG pasted over the picture (Ctrl+V); a paste without a picture.
     press_start(browser, DEFAULT)

@@ -42,6 +42,7 @@ constexpr std::string_view kKeyword("graph3d\0", 8);
 constexpr std::string_view kSvgOpen = "<metadata id=\"graph3d-entries\">";
 constexpr std::string_view kSvgClose = "</metadata>";
 constexpr std::string_view kPpmFirst = "# graph3d-entries ";
+constexpr std::string_view kBlockFirst = "graph3d-entries ";
 
 // The text of the first iTXt chunk with the keyword graph3d. Every chunk up to
 // IEND is checked: a file cut short or changed anywhere is damaged.
@@ -91,6 +92,67 @@ std::optional<std::string> PngBlock(std::string_view png, std::string &error)
         }
         at += 12 + std::size_t{length};
     }
+}
+
+// The first comment extension that holds an entry block. Every block up to
+// the trailer is walked: a file cut short is damaged.
+std::optional<std::string> GifBlock(std::string_view gif, std::string &error)
+{
+    const auto damaged = [&] {
+        error = "its GIF blocks are damaged";
+        return std::nullopt;
+    };
+    // The header, the screen's size, flags, background and aspect, then the
+    // global colour table if the flags say there is one.
+    if (gif.size() < 13)
+        return damaged();
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(gif[at]); };
+    std::size_t at = 13;
+    if (byte(10) & 0x80)
+        at += 3u << ((byte(10) & 7) + 1);
+    // The data sub-blocks from at, each a length and that many bytes, up to
+    // one of length 0; their bytes are joined into text when it is given.
+    const auto subBlocks = [&](std::string *text) {
+        while (at < gif.size()) {
+            const std::size_t length = byte(at++);
+            if (length == 0)
+                return true;
+            if (gif.size() - at < length)
+                return false;
+            if (text)
+                text->append(gif.substr(at, length));
+            at += length;
+        }
+        return false;
+    };
+    std::optional<std::string> block;
+    while (at < gif.size()) {
+        const unsigned char kind = byte(at++);
+        if (kind == 0x3b) { // the trailer
+            if (!block)
+                error = "it holds no graph3d entries";
+            return block;
+        }
+        if (kind == 0x21 && at < gif.size()) { // an extension: its label, then its sub-blocks
+            const bool comment = byte(at++) == 0xfe;
+            std::string text;
+            if (!subBlocks(comment ? &text : nullptr))
+                return damaged();
+            if (comment && !block && text.rfind(kBlockFirst, 0) == 0)
+                block = std::move(text);
+        } else if (kind == 0x2c && gif.size() - at >= 10) { // an image: its place and size, flags
+            const unsigned char flags = byte(at + 8);
+            at += 9;
+            if (flags & 0x80)
+                at += 3u << ((flags & 7) + 1);
+            ++at; // the LZW code size
+            if (at > gif.size() || !subBlocks(nullptr))
+                return damaged();
+        } else {
+            return damaged();
+        }
+    }
+    return damaged();
 }
 
 // The metadata element's text, its XML references resolved.
@@ -175,12 +237,14 @@ std::optional<TEntryTexts> EntriesOfPicture(std::string_view bytes, std::string 
     std::optional<std::string> block;
     if (bytes.substr(0, kPngSignature.size()) == kPngSignature)
         block = PngBlock(bytes, error);
+    else if (bytes.substr(0, 6) == "GIF89a" || bytes.substr(0, 6) == "GIF87a")
+        block = GifBlock(bytes, error);
     else if (bytes.substr(0, 2) == "P6")
         block = PpmBlock(bytes, error);
     else if (bytes.substr(0, 5) == "<?xml" || bytes.substr(0, 4) == "<svg")
         block = SvgBlock(bytes, error);
     else
-        error = "it is not a PNG, SVG or PPM picture";
+        error = "it is not a PNG, GIF, SVG or PPM picture";
     if (!block)
         return std::nullopt;
     return ParseEntryBlock(*block, error);

@@ -12,7 +12,7 @@
 #include <string_view>
 
 // The fourteen texts a picture file carries, or nothing with the reason:
-//   "it is not a PNG, SVG or PPM picture"
+//   "it is not a PNG, GIF, SVG or PPM picture"
 //   "it holds no graph3d entries"
 //   "its PNG chunks are damaged"
 //   and ParseEntryBlock's reasons.
@@ -20,7 +20,7 @@ std::optional<TEntryTexts> EntriesOfPicture(std::string_view bytes, std::string 
 
 // The same for a file, read whole: a regular file of at most kPictureFileLimit
 // bytes. error then begins with the file's name:
-//   "mesh.bmp: it is not a PNG, SVG or PPM picture"
+//   "mesh.bmp: it is not a PNG, GIF, SVG or PPM picture"
 //   "fifo.png: it is not a regular file"      (a named pipe, a device, a folder)
 //   "huge.png: " + kPictureTooLarge
 inline constexpr std::size_t kPictureFileLimit = std::size_t{64} << 20;
@@ -50,8 +50,8 @@ std::string PpmEntriesComments(std::string_view block);
 // The box's text when the entries of a picture cannot be taken: what the
 // picture is (a file's name, "the pasted picture"), and why, as the readers
 // above give it.
-//   EntriesProblemText("mesh.bmp: it is not a PNG, SVG or PPM picture")
-//     == "Cannot take the entries from mesh.bmp: it is not a PNG, SVG or PPM picture"
+//   EntriesProblemText("mesh.bmp: it is not a PNG, GIF, SVG or PPM picture")
+//     == "Cannot take the entries from mesh.bmp: it is not a PNG, GIF, SVG or PPM picture"
 std::string EntriesProblemText(std::string_view problem);
 
 // What a pasted picture is called in that text, and the problem of a
