@@ -214,7 +214,7 @@ struct TTurnEncoder::TState {
             EGifPutExtensionBlock(Gif, 11, "NETSCAPE2.0") == GIF_ERROR ||
             EGifPutExtensionBlock(Gif, 3, kLoop) == GIF_ERROR || EGifPutExtensionTrailer(Gif) == GIF_ERROR)
             return false;
-        return Comment(Entries) && Comment(TurnParametersText(Settings));
+        return (Entries.empty() || Comment(Entries)) && Comment(TurnParametersText(Settings));
     }
 
     bool Comment(const std::string &text)
@@ -369,11 +369,16 @@ std::string TurnFailuresText(const TTurnMade &made)
             std::size_t j = i;
             while (j + 1 < frames.size() && frames[j + 1] == frames[j] + 1)
                 ++j;
-            if (!list.empty())
-                list += ", ";
-            list += std::to_string(frames[i]);
-            if (j > i)
-                list += " to " + std::to_string(frames[j]);
+            // Three or more in a row as a range, fewer one by one.
+            for (std::size_t n = i; n <= j; n = n < j && j - i < 2 ? n + 1 : j + 1) {
+                if (!list.empty())
+                    list += ", ";
+                list += std::to_string(frames[n]);
+                if (j - i >= 2) {
+                    list += " to " + std::to_string(frames[j]);
+                    break;
+                }
+            }
             i = j + 1;
         }
         if (!text.empty())

@@ -82,6 +82,6 @@ bool MakeTurn(const TEntryTexts &texts, const TTurnSettings &settings, TTurnForm
 // The warning for the frames that could not be drawn whole, grouped by their
 // message, frames counted from 0 as the report counts them; empty when every
 // frame was drawn:
-//   "Frames 3 to 5, 9 could not be drawn whole: Floating point overflow"
+//   "Frames 3 to 5, 9, 10 could not be drawn whole: Floating point overflow"
 //   "Frame 0 could not be drawn whole: Invalid floating point operation"
 std::string TurnFailuresText(const TTurnMade &made);
