@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -80,18 +81,28 @@ struct TTurnEncoder::TState {
 
     bool Indices(const TRaster &raster)
     {
+        // The green byte tells the three apart (255, 0, 180): a table of it
+        // gives the index and the blue and red bytes that must go with it,
+        // or a mark for a green no colour has. No branch in the loop: a
+        // colour of its own is found once, at the end.
+        static const std::array<uint32_t, 256> kByGreen = [] {
+            std::array<uint32_t, 256> t;
+            t.fill(0xff000000u);
+            for (uint32_t i = 0; i < 3; ++i)
+                t[kPaletteRgb[i][1]] = i | uint32_t{kPaletteRgb[i][2]} << 8 | uint32_t{kPaletteRgb[i][0]} << 16;
+            return t;
+        }();
+        uint32_t wrong = 0;
         for (int y = 0; y < H; ++y) {
             const uint8_t *p = raster.ScanLine(y); // blue, green, red
             uint8_t *q = Current.data() + static_cast<std::size_t>(y) * W;
             for (int x = 0; x < W; ++x, p += 3) {
-                // Told apart by red and green alone; blue must then agree.
-                const int i = p[2] == kPaletteRgb[0][0] ? 0 : p[2] == kPaletteRgb[1][0] ? 1 : 2;
-                if (p[2] != kPaletteRgb[i][0] || p[1] != kPaletteRgb[i][1] || p[0] != kPaletteRgb[i][2])
-                    return false;
-                q[x] = static_cast<uint8_t>(i);
+                const uint32_t e = kByGreen[p[1]];
+                wrong |= (e >> 24) | (p[0] ^ ((e >> 8) & 0xff)) | (p[2] ^ ((e >> 16) & 0xff));
+                q[x] = static_cast<uint8_t>(e & 3);
             }
         }
-        return true;
+        return wrong == 0;
     }
 
     // What changed since the frame before: the whole raster for the first
@@ -130,18 +141,20 @@ struct TTurnEncoder::TState {
     {
         if (Added == 0)
             return false;
+        // Every fourth row tells well enough, for a quarter of the work.
         long whole = 0, over = 0;
-        for (int y = r.Y; y < r.Y + r.H; ++y) {
+        for (int y = r.Y; y < r.Y + r.H; y += 4) {
             const uint8_t *a = Previous.data() + static_cast<std::size_t>(y) * W + r.X;
             const uint8_t *b = Current.data() + static_cast<std::size_t>(y) * W + r.X;
-            uint8_t lastWhole = b[0], lastOver = a[0] == b[0] ? kTransparent : b[0];
+            int wholeRow = 0, overRow = 0;
             for (int x = 1; x < r.W; ++x) {
-                const uint8_t o = a[x] == b[x] ? kTransparent : b[x];
-                whole += b[x] != lastWhole;
-                over += o != lastOver;
-                lastWhole = b[x];
-                lastOver = o;
+                const uint8_t o0 = a[x - 1] == b[x - 1] ? kTransparent : b[x - 1];
+                const uint8_t o1 = a[x] == b[x] ? kTransparent : b[x];
+                wholeRow += b[x] != b[x - 1];
+                overRow += o1 != o0;
             }
+            whole += wholeRow;
+            over += overRow;
         }
         return over < whole;
     }
@@ -164,13 +177,17 @@ struct TTurnEncoder::TState {
     {
         // Two bits a pixel, each row after its filter byte 0 ("none"): of the
         // depths and filters, the smallest for a mesh (docs/speed.md).
-        const std::vector<uint8_t> stored = Stored(r, over);
+        const std::vector<uint8_t> stored = over ? Stored(r, true) : std::vector<uint8_t>();
         const std::size_t rowBytes = (static_cast<std::size_t>(r.W) * 2 + 7) / 8;
         std::vector<uint8_t> raw((1 + rowBytes) * r.H, 0);
         for (int y = 0; y < r.H; ++y) {
             uint8_t *row = raw.data() + (1 + rowBytes) * y + 1;
-            const uint8_t *in = stored.data() + static_cast<std::size_t>(y) * r.W;
-            for (int x = 0; x < r.W; ++x)
+            const uint8_t *in = over ? stored.data() + static_cast<std::size_t>(y) * r.W
+                                     : Current.data() + static_cast<std::size_t>(r.Y + y) * W + r.X;
+            int x = 0;
+            for (; x + 4 <= r.W; x += 4)
+                row[x >> 2] = static_cast<uint8_t>(in[x] << 6 | in[x + 1] << 4 | in[x + 2] << 2 | in[x + 3]);
+            for (; x < r.W; ++x)
                 row[x >> 2] |= static_cast<uint8_t>(in[x] << (6 - 2 * (x & 3)));
         }
         uLongf size = compressBound(static_cast<uLong>(raw.size()));

@@ -33,7 +33,7 @@ enum class TTurnFormat { Apng, Gif };
 
 // The zlib level of an APNG's frames, chosen by measurement on the default
 // turn (docs/speed.md).
-inline constexpr int kTurnPngLevel = 6;
+inline constexpr int kTurnPngLevel = 4;
 
 // The format a name asks for: "apng", "png" (a turn in PNG is APNG) or "gif",
 // any case; nothing for any other.
