@@ -71,8 +71,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # folder is missing or holds another version, the source is fetched as root
 # through a source list of its own (the system's apt sources are left alone);
 # otherwise the command is printed and the script stops. A version that cannot
-# be fetched stops the script: another version's source could write other
-# bytes. GRAPH3D_ZLIB_SOURCE or GRAPH3D_GIFLIB_SOURCE (a Debian version, say
+# be fetched stops the script (another version's source could write other
+# bytes), but for a stable update whose source the mirror no longer has: then
+# the release's source of the same upstream version is taken (see below). GRAPH3D_ZLIB_SOURCE or GRAPH3D_GIFLIB_SOURCE (a Debian version, say
 # 1:1.2.13.dfsg-1) takes that version's source instead, deliberately.
 CODEC_SOURCES="$ROOT/build-web/codec-sources"
 codec_source_dir() { # SOURCE-PACKAGE DEBIAN-VERSION: 1:1.2.13.dfsg-1+deb12u1 -> zlib-1.2.13
@@ -134,15 +135,25 @@ SOURCES_END
             src=${entry%%=*}
             version=${entry#*=}
             # apt checks the files against the archive's signed index.
-            (cd "$tmp/dl" && apt-get "${apt[@]}" -qq source --download-only "$src=$version" >/dev/null) || {
-                echo "web_codec_sources: Debian's source of $src $version could not be fetched (apt's" \
+            # A stable update's source (1:1.2.13.dfsg-1+deb12u1) is at times
+            # listed but gone from the mirror: then the release's own source
+            # of the same upstream version (1:1.2.13.dfsg-1) is taken, its
+            # folder marked with the installed version, and said. The page
+            # test compares the page's files with graph3d-render's byte for
+            # byte, so a difference in what the two write cannot pass unseen.
+            wanted=$version
+            if ! (cd "$tmp/dl" && apt-get "${apt[@]}" -qq source --download-only "$src=$version" >/dev/null 2>&1) &&
+                ! { [ "${version%+deb*}" != "$version" ] && version=${version%+deb*} &&
+                    (cd "$tmp/dl" && apt-get "${apt[@]}" -qq source --download-only "$src=$version" >/dev/null) &&
+                    echo "  $src $wanted: its source is not on the mirror; taking $version's" >&2; }; then
+                echo "web_codec_sources: Debian's source of $src $wanted could not be fetched (apt's" \
                      "messages above). With another version's source than the native library's the page's" \
                      "files could differ from graph3d-render's; to take one deliberately, set" \
                      "GRAPH3D_${src^^}_SOURCE=VERSION (scripts/deps.sh)." >&2
                 failed=1
                 continue
-            }
-            dir=$(codec_source_dir "$src" "$version")
+            fi
+            dir=$(codec_source_dir "$src" "$wanted")
             rm -rf "$dir.new"
             mkdir -p "$dir.new"
             tar -xf "$(ls "$tmp/dl/${src}_"*.orig.tar.*)" -C "$dir.new" --strip-components=1
@@ -157,7 +168,7 @@ SOURCES_END
                     exit 1
                 }
             done <"$dir.new/debian/patches/series"
-            echo "$version" >"$dir.new/.debian-version"
+            echo "$wanted" >"$dir.new/.debian-version"
             rm -rf "$dir"
             mv "$dir.new" "$dir"
             echo "  $src $version: $dir"
