@@ -4,6 +4,7 @@
 #include "EntryLink.h"
 #include "PictureEntries.h"
 #include "RasterTestUtil.h"
+#include "TurnFile.h"
 
 #include <gtest/gtest.h>
 
@@ -100,12 +101,24 @@ TEST(PictureEntries, FilesWithoutReadableEntriesAreToldSo)
         return at == std::string::npos ? s : s.replace(at, from.size(), to);
     };
     const std::string big = "graph3d-entries 1\n" + std::string(kEntryBlockLimit, 'x');
+    // A one-frame turn's GIF, with the entries and without.
+    const auto gif = [&](const std::string &entries) {
+        TTurnEncoder encoder(TTurnFormat::Gif, 600, 500, {90, 0, 1, 25}, entries);
+        EXPECT_TRUE(encoder.Add(start.Drawing->Bitmap));
+        return encoder.Finish().value_or("");
+    };
+    const std::string withEntries = gif(EntryBlock(DefaultEntryTexts()));
     struct TCase {
         const char *what;
         std::string bytes;
         const char *error;
     } cases[] = {
         {"a BMP", bmp.str(), "it is not a PNG, GIF, SVG or PPM picture"},
+        {"a GIF without entries", gif(""), "it holds no graph3d entries"},
+        {"a GIF cut short", withEntries.substr(0, withEntries.size() - 40), "its GIF blocks are damaged"},
+        {"a GIF's entries damaged", replaced(withEntries, "i1 = -0.6", "z9 = -0.6"),
+         "its graph3d entries are damaged: line 3 names no field (z9)"},
+        {"a GIF without its trailer", withEntries.substr(0, withEntries.size() - 1), "its GIF blocks are damaged"},
         {"nothing", "", "it is not a PNG, GIF, SVG or PPM picture"},
         {"a PPM without entries", bare.str(), "it holds no graph3d entries"},
         {"an SVG without entries", replaced(svg, "<metadata id=\"graph3d-entries\">", "<metadata>"),
