@@ -96,11 +96,26 @@ struct TTurnEncoder::TState {
         for (int y = 0; y < H; ++y) {
             const uint8_t *p = raster.ScanLine(y); // blue, green, red
             uint8_t *q = Current.data() + static_cast<std::size_t>(y) * W;
-            for (int x = 0; x < W; ++x, p += 3) {
-                const uint32_t e = kByGreen[p[1]];
-                wrong |= (e >> 24) | (p[0] ^ ((e >> 8) & 0xff)) | (p[2] ^ ((e >> 16) & 0xff));
-                q[x] = static_cast<uint8_t>(e & 3);
+            const auto pixels = [&](int from, int to) {
+                for (int x = from; x < to; ++x) {
+                    const uint8_t *c = p + 3 * x;
+                    const uint32_t e = kByGreen[c[1]];
+                    wrong |= (e >> 24) | (c[0] ^ ((e >> 8) & 0xff)) | (c[2] ^ ((e >> 16) & 0xff));
+                    q[x] = static_cast<uint8_t>(e & 3);
+                }
+            };
+            // Most of a mesh's picture is white: eight white pixels, 24 bytes
+            // of 255, are told by three words.
+            int x = 0;
+            for (; x + 8 <= W; x += 8) {
+                uint64_t words[3];
+                std::memcpy(words, p + 3 * x, sizeof words);
+                if ((words[0] & words[1] & words[2]) == ~uint64_t{0})
+                    std::memset(q + x, 0, 8);
+                else
+                    pixels(x, x + 8);
             }
+            pixels(x, W);
         }
         return wrong == 0;
     }
