@@ -272,10 +272,15 @@ struct TTurnEncoder::TState {
         if (EGifPutExtension(Gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_ERROR ||
             EGifPutImageDesc(Gif, r.X, r.Y, r.W, r.H, false, nullptr) == GIF_ERROR)
             return false;
-        std::vector<uint8_t> stored = Stored(r, over);
-        for (int y = 0; y < r.H; ++y)
-            if (EGifPutLine(Gif, stored.data() + static_cast<std::size_t>(y) * r.W, r.W) == GIF_ERROR)
+        // giflib masks each index to the palette's bits in place, which
+        // leaves every index here as it is.
+        std::vector<uint8_t> stored = over ? Stored(r, true) : std::vector<uint8_t>();
+        for (int y = 0; y < r.H; ++y) {
+            uint8_t *line = over ? stored.data() + static_cast<std::size_t>(y) * r.W
+                                 : Current.data() + static_cast<std::size_t>(r.Y + y) * W + r.X;
+            if (EGifPutLine(Gif, line, r.W) == GIF_ERROR)
                 return false;
+        }
         return true;
     }
 

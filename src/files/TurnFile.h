@@ -32,7 +32,8 @@
 enum class TTurnFormat { Apng, Gif };
 
 // The zlib level of an APNG's frames, chosen by measurement on the default
-// turn (docs/speed.md).
+// 72-frame turn (docs/speed.md): level 4 makes 1.31 MB in 0.15 s of processor
+// time, 6 saves 5 % for two thirds more time, 9 saves 6 % for three times it.
 inline constexpr int kTurnPngLevel = 4;
 
 // The format a name asks for: "apng", "png" (a turn in PNG is APNG) or "gif",
