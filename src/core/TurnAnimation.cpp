@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -32,6 +33,58 @@ std::optional<int> WholeNumber(std::string_view text, int least, int most)
     return value;
 }
 
+// A finite number written whole as from_chars reads one, or nothing: the
+// digits with at most one ".", at least one digit, an optional "-" before and
+// exponent after; nothing that rounds to infinity, or to 0 from a digit that
+// is not 0 (from_chars says the value is out of range for both).
+std::optional<double> DecimalNumber(std::string_view text)
+{
+#ifdef __cpp_lib_to_chars
+    double value = 0;
+    const char *end = text.data() + text.size();
+    // from_chars also reads "inf" and "nan", which are refused here.
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+#else
+    // A library without from_chars for floating point (emscripten's): the
+    // same numbers checked by hand and read by strtod, which the page's C
+    // library does in the "C" locale whatever the browser's language.
+    std::size_t i = text.starts_with('-') ? 1 : 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    const std::size_t mantissaFrom = i;
+    std::size_t count = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        count += digits();
+    }
+    const std::size_t mantissaEnd = i;
+    if (count == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    const double value = std::strtod(std::string(text).c_str(), nullptr);
+    const bool nonzero = text.substr(mantissaFrom, mantissaEnd - mantissaFrom).find_first_of("123456789") !=
+                         std::string_view::npos;
+    if (!std::isfinite(value) || (value == 0 && nonzero))
+        return std::nullopt;
+    return value;
+#endif
+}
+
 TExtended Radians(double degrees, int k, int frames)
 {
     return TExtended(degrees) * TExtended(static_cast<double>(k)) / TExtended(static_cast<double>(frames)) * kPi /
@@ -42,15 +95,9 @@ TExtended Radians(double degrees, int k, int frames)
 
 std::optional<double> ReadTurnDegrees(std::string_view name, std::string_view text, std::string &problem)
 {
-    double value = 0;
-    const char *end = text.data() + text.size();
-    // from_chars takes no leading "+" and no spaces; it does take "inf" and
-    // "nan", which are refused below.
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
+    const auto value = DecimalNumber(text);
+    if (!value)
         problem = std::string(name) + " needs a finite number of degrees, not " + Quoted(text);
-        return std::nullopt;
-    }
     return value;
 }
 
