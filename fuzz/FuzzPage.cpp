@@ -2,8 +2,10 @@
 // into the fields, read for the hint, the tooltip and a paste, turned by any
 // drag or step, and now and then a Start or a turn position drawn, a turn
 // ended, the drawing warmed up; an address's fragment and a picture file's
-// bytes read for their entries, a PNG given them. Nothing crashes, and every text
-// handed back has the length the layer says. Built with the host's compiler
+// bytes read for their entries, a PNG given them; a short turn saved from
+// settings of any bytes. Nothing crashes, every text handed back has the
+// length the layer says, and Save Turn gives a file or says which setting
+// it could not read. Built with the host's compiler
 // (web/host/emscripten.h); what the page's script does is stood in for here.
 #include <algorithm>
 #include <cstdint>
@@ -34,6 +36,10 @@ int PageBeginDrag();
 const char *PageDragTo(int across, int down);
 const char *PageCancelTurn();
 const char *PageStep(int across, int down);
+const char *PageSaveTurn(const char *angle, int angleLength, const char *tilt, int tiltLength, const char *frames,
+                         int framesLength, const char *fps, int fpsLength, int gif);
+const char *PageTurnMessage();
+int PageTurnRefused();
 
 // The page's script, stood in for.
 void PagePaintRectangle(const uint8_t *, int, int, int, int) {}
@@ -115,6 +121,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
             at += length;
             break;
+        case 10: { // Save Turn, the text cut into its four settings; Frames one byte at most, so 9 frames at most
+            const std::size_t tilt = std::min<std::size_t>(a % 8, length);
+            const std::size_t frames = std::min<std::size_t>(tilt + a / 32, length);
+            const std::size_t fps = std::min<std::size_t>(frames + 1, length);
+            const auto part = [&](std::size_t from, std::size_t to) { return static_cast<int>(to - from); };
+            const bool gif = b % 2 != 0;
+            const char *file = PageSaveTurn(text, part(0, tilt), text + tilt, part(tilt, frames), text + frames,
+                                            part(frames, fps), text + fps, part(fps, length), gif ? 1 : 0);
+            Check(file);
+            const int size = PageHandedLength();
+            const char *signature = gif ? "GIF89a" : "\x89PNG\r\n\x1a\n";
+            if (size > 0 && (static_cast<std::size_t>(size) < std::strlen(signature) ||
+                             std::memcmp(file, signature, std::strlen(signature)) != 0))
+                std::abort();
+            // A file, or a setting refused and the box's text saying why.
+            const int refused = PageTurnRefused();
+            if ((size > 0) == (refused >= 0) || refused > 3)
+                std::abort();
+            Check(PageTurnMessage());
+            if (size == 0 && PageHandedLength() == 0)
+                std::abort();
+            at += length;
+            break;
+        }
         default:
             // Now and then a drawing of the texts as they stand: a Start, a
             // turn position, a turn's end; the queue is never left running.

@@ -1,13 +1,14 @@
 // The page's entry points: the program's state (one view, one domain), the
-// Start, and the texts the page shows, for page.js to call. The page owns the
-// fields; it hands their texts over before every Start.
+// Start, the texts the page shows and the files it saves, for page.js to call.
+// The page owns the fields; it hands their texts over before every Start.
 //
 // Drawings run on the browser's one thread, in the order the core's run queue
 // gives them, as on the desktop. After a Start's curve, when a frame is due, the
 // run paints what changed and sleeps (Asyncify): the browser shows the picture
 // so far and handles clicks, and anything asked meanwhile ends this run at its
 // next curve. A turn position is drawn whole in one call, without a pause, and
-// painted at its end: the canvas never shows it half drawn.
+// painted at its end: the canvas never shows it half drawn. Save Turn draws
+// all its frames in one call too, off the canvas.
 
 #include "EntryLink.h"
 #include "Explore.h"
@@ -17,6 +18,8 @@
 #include "Runs.h"
 #include "Start.h"
 #include "Turn.h"
+#include "TurnAnimation.h"
+#include "TurnFile.h"
 
 #include <emscripten.h>
 #ifdef __wasm_simd128__
@@ -40,6 +43,8 @@ struct TPage {
     TEntryTexts Texts = DefaultEntryTexts();
     std::vector<uint8_t> Rgba;  // the raster as the canvas takes it
     std::string Text;           // the last text handed to the page
+    std::string TurnMessage;    // why Save Turn made no file, or which of its frames failed
+    int TurnRefused = -1;       // the setting it could not read, or -1
     THandTurn Turn;
     THandView Hand;   // a zoom or pan by hand
     TViewSteps Steps; // where Home goes (the browser keeps the history)
@@ -460,6 +465,47 @@ EMSCRIPTEN_KEEPALIVE const char *PagePictureSizeProblem(double bytes, const char
 // the clipboard holds none.
 EMSCRIPTEN_KEEPALIVE const char *PagePastedName() { return Handed(kPastedPicture); }
 EMSCRIPTEN_KEEPALIVE const char *PageNoPictureToPaste() { return Handed(EntriesProblemText(kNoPictureToPaste)); }
+
+// Save Turn: the turn of the texts set as an animation file (gif: GIF, else
+// APNG), as graph3d-render --turn makes it, from the texts of the dialog's
+// Angle, Tilt, Frames and Frames a second. Every frame is drawn in this one
+// call, without a pause: on a drawing of its own, so the view keeps its
+// picture. Hands back the file's bytes (and PageHandedLength), or "" when no
+// file was made; PageTurnMessage then says why, and after a file, which of
+// its frames could not be drawn whole (or ""); PageTurnRefused, which
+// setting could not be read (0 ... 3 in that order), or -1.
+EMSCRIPTEN_KEEPALIVE const char *PageSaveTurn(const char *angle, int angleLength, const char *tilt, int tiltLength,
+                                              const char *frames, int framesLength, const char *fps, int fpsLength,
+                                              int gif)
+{
+    TPage &page = Page();
+    page.TurnMessage.clear();
+    page.TurnRefused = -1;
+    const auto text = [](const char *at, int length) { return std::string_view(at, static_cast<std::size_t>(length)); };
+    std::string problem;
+    const auto angleRead = ReadTurnDegrees("Angle", text(angle, angleLength), problem);
+    const auto tiltRead = angleRead ? ReadTurnDegrees("Tilt", text(tilt, tiltLength), problem) : std::nullopt;
+    const auto framesRead = tiltRead ? ReadTurnFrames("Frames", text(frames, framesLength), problem) : std::nullopt;
+    const auto fpsRead =
+        framesRead ? ReadTurnFramesPerSecond("Frames a second", text(fps, fpsLength), problem) : std::nullopt;
+    if (!fpsRead) {
+        page.TurnMessage = BoxText(problem);
+        page.TurnRefused = !angleRead ? 0 : !tiltRead ? 1 : !framesRead ? 2 : 3;
+        return Handed("");
+    }
+    const TTurnSettings settings{*angleRead, *tiltRead, *framesRead, *fpsRead};
+    TTurnMade made;
+    if (!MakeTurn(page.Texts, settings, gif ? TTurnFormat::Gif : TTurnFormat::Apng, made)) {
+        page.TurnMessage = "The animation could not be made.";
+        return Handed("");
+    }
+    page.TurnMessage = BoxText(TurnFailuresText(made));
+    // Moved, not copied: the file may run to megabytes.
+    page.Text = std::move(made.Bytes);
+    return page.Text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char *PageTurnMessage() { return Handed(Page().TurnMessage); }
+EMSCRIPTEN_KEEPALIVE int PageTurnRefused() { return Page().TurnRefused; }
 
 // The browser's PNG of the canvas with the entries of the drawing on it put in
 // (its bytes and PageHandedLength); the PNG as it was when there are none.

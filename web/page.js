@@ -1,7 +1,8 @@
 // The page around the WebAssembly core: the fields, Start, the view's canvas,
-// its menu, turning by hand and the error box. Everything the desktop program
-// computes (reading, hints, pastes, turning, drawing) comes from the core; this
-// file only moves texts and pixels between it and the page.
+// its menu, turning by hand, Save Turn's dialog and the error box. Everything
+// the desktop program computes (reading, hints, pastes, turning, drawing, the
+// animation's file) comes from the core; this file only moves texts, pixels
+// and files between it and the page.
 'use strict';
 
 (function () {
@@ -26,6 +27,12 @@
   }
   function withText(text, call) {
     return withBytes(encoder.encode(text), call);
+  }
+  // Several texts at once: call takes each one's address and length in turn.
+  function withTexts(texts, call) {
+    if (!texts.length) return call();
+    return withText(texts[0], (address, length) =>
+      withTexts(texts.slice(1), (...rest) => call(address, length, ...rest)));
   }
   function handed(address) {
     return decoder.decode(HEAPU8.slice(address, address + _PageHandedLength()));
@@ -412,18 +419,78 @@
       showBox('Cannot copy the picture: ' + (error && error.message ? error.message : error));
     }
   }
+  // A file saved as the browser saves a link's: to its downloads, or where
+  // the user says.
+  function download(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
   async function savePicture() {
     try {
-      const blob = await pictureBlob();
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = 'graph3d.png';
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      download(await pictureBlob(), 'graph3d.png');
     } catch (error) {
       showBox('Cannot save the picture: ' + (error && error.message ? error.message : error));
+    }
+  }
+
+  // ---- Save Turn: the dialog's texts go to the core as typed; it reads them
+  // (its message names a field it cannot read), draws every frame from the
+  // texts the fields hold and makes the file, which is saved as a picture is.
+  // A value that cannot be read keeps the dialog open under the box, and has
+  // the focus when the box closes.
+  const turnDialog = () => document.getElementById('turn');
+  let focusBeforeTurn = null;
+  let makingTurn = false;
+  function openTurnDialog() {
+    if (turnDialog().open) return;
+    focusBeforeTurn = document.activeElement;
+    turnDialog().showModal();
+    const angle = document.getElementById('TurnAngle');
+    angle.focus();
+    angle.select();
+  }
+  function turnDialogClosed() {
+    // A box shown as the dialog closed (a warning) has the focus, and gives
+    // it back itself.
+    if (!document.getElementById('box').open && focusBeforeTurn && focusBeforeTurn.focus) focusBeforeTurn.focus();
+  }
+  async function saveTurn(event) {
+    event.preventDefault();
+    if (makingTurn) return;
+    makingTurn = true;
+    const status = document.getElementById('turn-status');
+    const settings = ['TurnAngle', 'TurnTilt', 'TurnFrames', 'TurnFps'].map((id) => document.getElementById(id));
+    const gif = document.getElementById('TurnFormat').value === 'gif';
+    try {
+      // The frames take the thread for a while: the status is painted first.
+      status.textContent = 'Drawing the frames\u2026';
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+      if (!turnDialog().open) return; // cancelled meanwhile
+      setTexts();
+      const at = withTexts(settings.map((field) => field.value), (...args) => _PageSaveTurn(...args, gif ? 1 : 0));
+      const file = HEAPU8.slice(at, at + _PageHandedLength());
+      const message = handed(_PageTurnMessage());
+      const refused = settings[_PageTurnRefused()];
+      if (refused) {
+        refused.focus();
+        refused.select();
+      }
+      if (file.length) {
+        turnDialog().close();
+        turnDialogClosed();
+        download(new Blob([file], { type: gif ? 'image/gif' : 'image/png' }),
+                 gif ? 'graph3d-turn.gif' : 'graph3d-turn.png');
+      }
+      // Why nothing was saved, or which frames could not be drawn whole.
+      if (message) showBox(message);
+    } finally {
+      status.textContent = '';
+      makingTurn = false;
     }
   }
 
@@ -667,7 +734,8 @@
       copyPicture();
     } else if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === 's' || event.key === 'S')) {
       event.preventDefault();
-      savePicture();
+      if (event.shiftKey) openTurnDialog();
+      else savePicture();
     } else if ((event.ctrlKey || event.metaKey) && !event.altKey && (event.key === 'f' || event.key === 'F')) {
       event.preventDefault();
       typeFormula();
@@ -746,6 +814,9 @@
     });
     document.getElementById('Start').addEventListener('click', start);
     document.getElementById('box').addEventListener('close', boxClosed);
+    document.getElementById('turn-form').addEventListener('submit', saveTurn);
+    document.getElementById('turn-cancel').addEventListener('click', () => turnDialog().close());
+    turnDialog().addEventListener('close', turnDialogClosed);
 
     canvas.addEventListener('pointerdown', pointerDown);
     canvas.addEventListener('pointermove', pointerMove);
@@ -772,6 +843,7 @@
     });
     document.getElementById('CopyPicture').addEventListener('click', () => { closeMenu(); copyPicture(); });
     document.getElementById('SavePicture').addEventListener('click', () => { closeMenu(); savePicture(); });
+    document.getElementById('SaveTurn').addEventListener('click', () => { closeMenu(); openTurnDialog(); });
     document.getElementById('CopyLink').addEventListener('click', () => { closeMenu(); copyLink(); });
     document.getElementById('PasteEntries').addEventListener('click', () => { closeMenu(); pasteEntries(); });
     document.getElementById('FunctionMenu').addEventListener('click', () => { menu().hidden = true; typeFormula(); });

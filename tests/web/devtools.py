@@ -218,9 +218,12 @@ class Browser(Driven, Commands):
                      touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)])
 
     def key_down(self, name, code, repeat=False, modifiers=0):
-        self.command("Input.dispatchKeyEvent", type="rawKeyDown", key=name,
+        # Return types a character as a keyboard's does (a raw key down types
+        # none, and a form's field is sent by the character).
+        typed = {"text": "\r", "unmodifiedText": "\r"} if name == "Enter" else {}
+        self.command("Input.dispatchKeyEvent", type="keyDown" if typed else "rawKeyDown", key=name,
                      code=name if len(name) > 1 else "Key" + name.upper(), windowsVirtualKeyCode=code,
-                     nativeVirtualKeyCode=code, modifiers=modifiers, autoRepeat=repeat)
+                     nativeVirtualKeyCode=code, modifiers=modifiers, autoRepeat=repeat, **typed)
 
     def key_up(self, name, code, modifiers=0):
         self.command("Input.dispatchKeyEvent", type="keyUp", key=name,

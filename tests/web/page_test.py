@@ -2,7 +2,8 @@
 """The page in headless Chromium against the native graph3d-render: for a table
 of Starts the canvas holds the native raster pixel for pixel and the error box
 says what the native one says; a Start pressed during a drawing ends with the
-newest Start's picture; at device pixel ratios 1, 1.5 and 2 each raster pixel
+newest Start's picture; Save Turn saves the native graph3d-render --turn's
+file byte for byte; at device pixel ratios 1, 1.5 and 2 each raster pixel
 is a whole square of device pixels. Screenshots go to the artefact folder.
 
     page_test.py PAGE RENDER ARTEFACTS          the checks
@@ -456,6 +457,102 @@ SCRIPTED_DRAG = """((steps, stepX, stepY) => new Promise((resolve) => {
     }
   }, 1000 / 60);
 }))"""
+
+
+def native_turn(render, texts, turn, frames, fps, suffix):
+    """The native graph3d-render's animation of a turn of texts (.png: APNG,
+    .gif: GIF), and its warning for the frames it could not draw, or ""."""
+    with tempfile.TemporaryDirectory() as work:
+        out = os.path.join(work, "turn" + suffix)
+        run = subprocess.run([render, "--turn", turn, "--frames", frames, "--fps", fps, "-o", out, "--", *texts],
+                             capture_output=True, text=True)
+        if run.returncode not in (0, 1) or not os.path.exists(out):
+            raise RuntimeError(run.stderr)
+        return pathlib.Path(out).read_bytes(), run.stderr.strip().removeprefix("graph3d-render: warning: ")
+
+
+# What the page saves, as [name, bytes in base64], or null while nothing is.
+SAVED_FILE = f"""(window.savedFile ? window.savedFile.then(([name, buffer]) => [name, {BASE64}(new Uint8Array(buffer))])
+                                 : null)"""
+
+
+def save_turn(browser, rect, angle, tilt, frames, fps, gif, by_key=False):
+    """Save Turn from the view's menu (by_key: Ctrl+Shift+S over the view), the
+    dialog's values typed and sent with Return; waits for a saved file or the
+    box. Returns the id of the element that had the focus as the dialog opened."""
+    browser.evaluate("""(() => {
+      window.savedFile = null;
+      HTMLAnchorElement.prototype.click = function () {
+        const name = this.download;
+        window.savedFile = fetch(this.href).then((r) => r.arrayBuffer()).then((b) => [name, b]);
+      };
+    })()""")
+    if by_key:
+        browser.evaluate("document.getElementById('Image').focus()")
+        key(browser, "S", 83, modifiers=10)
+    else:
+        browser.context_click(rect[0], rect[1])
+        browser.evaluate("document.getElementById('SaveTurn').click()")
+    browser.wait_for("document.getElementById('turn').open")
+    focused = browser.evaluate("document.activeElement.id")
+    for field, text in (("TurnAngle", angle), ("TurnTilt", tilt), ("TurnFrames", frames), ("TurnFps", fps)):
+        browser.evaluate(f"document.getElementById('{field}').focus(); document.getElementById('{field}').select()")
+        browser.insert_text(text)
+    browser.evaluate(f"document.getElementById('TurnFormat').value = '{'gif' if gif else 'apng'}'")
+    key(browser, "Enter", 13)
+    browser.wait_for("window.savedFile !== null || document.getElementById('box').open")
+    return focused
+
+
+def check_save_turn(browser, render, checks):
+    """Save Turn makes the native graph3d-render's very file of the texts the
+    fields hold, as APNG and as GIF; frames that cannot be drawn are saved and
+    told; a value that cannot be read is told, and nothing is saved."""
+    view = CASES[2][1].split()
+    press_start(browser, CASES[2][1])
+    rect = browser.evaluate(CANVAS_CENTRE)
+    for gif, suffix in ((False, ".png"), (True, ".gif")):
+        expected, _ = native_turn(render, view, "90,20", "6", "25", suffix)
+        focused = save_turn(browser, rect, "90", "20", "6", "25", gif, by_key=gif)
+        name, data = browser.evaluate(SAVED_FILE) or ["", ""]
+        saved = base64.b64decode(data)
+        closed = not browser.evaluate("document.getElementById('turn').open")
+        said = box_text(browser)
+        checks.expect(name == "graph3d-turn" + suffix and saved == expected and closed and said is None,
+                      f"Save Turn as {suffix[1:].upper()} saves {name}: the native file byte for byte "
+                      f"({len(saved)} and {len(expected)} bytes), the dialog closed")
+        checks.expect(focused == "TurnAngle", f"Save Turn's dialog opens from {'Ctrl+Shift+S' if gif else 'the menu'} "
+                      f"with the focus on Angle ({focused})")
+    # With the window +-5.6e-7 wide the frames turned by 18 to 72 degrees
+    # cannot be drawn (check_turn_frames).
+    narrow = DEFAULT.split()
+    narrow[6:8] = ["-5.6e-7", "5.6e-7"]
+    press_start(browser, " ".join(narrow))
+    expected, warning = native_turn(render, narrow, "90", "5", "10", ".png")
+    save_turn(browser, rect, "90", "0", "5", "10", False)
+    name, data = browser.evaluate(SAVED_FILE) or ["", ""]
+    said = box_text(browser)
+    checks.expect(warning != "" and said == warning + "." and base64.b64decode(data) == expected,
+                  f"frames that cannot be drawn: the native file saved, the box says so ({said!r})")
+    # A setting that cannot be read: the box names it; nothing saved, the
+    # dialog stays, the field to fix focused.
+    press_start(browser, DEFAULT)
+    for settings, field, message in (
+            (("90", "20", "0", "25"), "TurnFrames", 'Frames needs a whole number of frames from 1 to 3600, not "0"'),
+            (("90", "1e999", "6", "25"), "TurnTilt", 'Tilt needs a finite number of degrees, not "1e999"')):
+        save_turn(browser, rect, *settings, False)
+        saved = browser.evaluate("window.savedFile")
+        said = box_text(browser)
+        after = browser.evaluate("[document.getElementById('turn').open, document.activeElement.id]")
+        checks.expect(said == message and saved is None and after == [True, field],
+                      f"a setting that cannot be read: the box says why ({said!r}), nothing is saved ({saved}), "
+                      f"the dialog stays with {field} focused ({after})")
+        browser.evaluate("document.getElementById('turn-cancel').click()")
+    browser.evaluate("document.getElementById('Image').focus()")
+    key(browser, "S", 83, modifiers=10)
+    browser.wait_for("document.getElementById('turn').open")
+    key(browser, "Escape", 27)
+    checks.expect(not browser.evaluate("document.getElementById('turn').open"), "Escape closes Save Turn's dialog")
 
 
 def frame_pictures(browser, render):
@@ -1037,7 +1134,7 @@ def check_explore(browser, url, render, checks, touch=False, middle=True):
 def check_engine(name, make_browser, url, render, checks, attempts=2):
     """The page's checks through its own script and the browser's input, in
     another engine: Starts, a Start during a Start, the fields, the drag, the
-    keys, Save and Copy, and every frame of a turn.
+    keys, Save and Copy, Save Turn, and every frame of a turn.
 
     Once in many runs under CI's load, WebKitGTK's browser goes away in the
     middle (the driver then deletes the session); the checks then run once
@@ -1050,6 +1147,7 @@ def check_engine(name, make_browser, url, render, checks, attempts=2):
         check_starts(browser, render, checks)
         check_supersede(browser, render, checks)
         check_interaction(browser, render, checks)
+        check_save_turn(browser, render, checks)
         check_turn_frames(browser, render, checks)
         errors = browser.evaluate("pageErrors")
         checks.expect(errors == [], f"no error in the page's script ({errors})")
@@ -1105,6 +1203,7 @@ def main():
             check_turn_frames(browser, render, checks)
             return report(checks)
         check_interaction(browser, render, checks)
+        check_save_turn(browser, render, checks)
         check_turn_frames(browser, render, checks)
         errors = browser.evaluate("pageErrors")
         checks.expect(errors == [], f"no error in the page's script ({errors})")
