@@ -122,6 +122,7 @@ def inline_script(text):
 
 def main():
     form, template, core_js, core_wasm, icon, output = sys.argv[1:7]
+    notices = sys.argv[7:]
     panel, (width, height) = panel_html(form)
     page = open(template, encoding="utf-8").read()
     for marker in ("<!-- panel -->", '"@CORE@"', "<!-- script -->", 'rel="icon" href="data:,"'):
@@ -138,6 +139,12 @@ def main():
     page = page.replace("<!-- script -->", f"<script>\n{script}</script>")
     page = page.replace("--panel-width: 0px", f"--panel-width: {width}px")
     page = page.replace("--panel-height: 0px", f"--panel-height: {height}px")
+    # The libraries compiled into the core whose licences ask for their
+    # notice in every copy (giflib's), or thank for one (zlib's).
+    for path in reversed(notices):
+        text = open(path, encoding="utf-8").read().strip()
+        assert "--" not in text, f"{path} cannot stand in a comment"
+        page = page.replace("<!doctype html>\n", f"<!doctype html>\n<!--\n{text}\n-->\n", 1)
     open(output, "w", encoding="utf-8").write(page)
 
 
