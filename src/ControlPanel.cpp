@@ -131,6 +131,7 @@ void TControl_Panel::SetDrawCaption()
     connect(Draw3D, &TDraw3D::EntriesWanted, this, &TControl_Panel::OpenEntries);
     connect(Draw3D, &TDraw3D::EntriesDropped, this, &TControl_Panel::OpenEntriesLater);
     connect(Draw3D, &TDraw3D::PasteWanted, this, &TControl_Panel::PasteEntries);
+    connect(Draw3D, &TDraw3D::TurnWanted, this, &TControl_Panel::SaveTurn);
     connect(Draw3D->Function, &TFunctionWindow::DrawWanted, this, &TControl_Panel::Plocha);
 }
 
@@ -327,6 +328,13 @@ void TControl_Panel::PasteEntries()
         problem = kNoPictureToPaste;
     }
     TakeEntries(texts, problem);
+}
+
+void TControl_Panel::SaveTurn()
+{
+    // A turn, zoom or pan by hand ends where it is: the animation turns from there.
+    EndGesture();
+    Draw3D->SaveTurnAs(EntryTexts());
 }
 
 void TControl_Panel::TakeEntries(const std::optional<TEntryTexts> &texts, const std::string &problem)

@@ -45,6 +45,9 @@ public slots:
     // Paste Entries: the same for a picture on the clipboard (a PNG graph3d
     // made, or a picture file copied in a file manager).
     void PasteEntries();
+    // Save Turn...: the turn of the texts the fields and the Function window
+    // hold, as an animation file.
+    void SaveTurn();
     void Exit();   // hide the view window and end the program at once
 
 signals:

@@ -5,6 +5,7 @@
 #include "FunctionWindow.h"
 #include "Image.h"
 #include "ImageFile.h"
+#include "TurnDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,10 @@ TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent)
     SaveAction->setObjectName("SaveAction");
     SaveAction->setShortcut(QKeySequence::Save);
     connect(SaveAction, &QAction::triggered, this, &TDraw3D::SavePictureAs);
+    TurnAction = new QAction("Save &Turn...", this);
+    TurnAction->setObjectName("TurnAction");
+    TurnAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(TurnAction, &QAction::triggered, this, &TDraw3D::TurnWanted);
     OpenAction = new QAction("&Open Entries...", this);
     OpenAction->setObjectName("OpenAction");
     OpenAction->setShortcut(QKeySequence::Open);
@@ -99,7 +104,7 @@ TDraw3D::TDraw3D(QWidget *parent) : QWidget(parent)
     HomeAction->setObjectName("HomeAction");
     HomeAction->setShortcut(QKeySequence(Qt::Key_Home));
     connect(HomeAction, &QAction::triggered, this, &TDraw3D::HomeWanted);
-    addActions({CopyAction, SaveAction, OpenAction, PasteAction, FunctionAction, PanelAction, BackAction,
+    addActions({CopyAction, SaveAction, TurnAction, OpenAction, PasteAction, FunctionAction, PanelAction, BackAction,
                 ForwardAction, HomeAction});
     // A picture file dropped on the view gives its entries, as Open Entries does.
     setAcceptDrops(true);
@@ -232,10 +237,37 @@ void TDraw3D::SavePictureAs()
         ShowProblemBox(error, this);
 }
 
+void TDraw3D::SaveTurnAs(const TEntryTexts &texts)
+{
+    if (!FTurnDialog)
+        FTurnDialog = new TTurnDialog(this);
+    if (FTurnDialog->exec() != QDialog::Accepted)
+        return;
+    const bool gif = FTurnDialog->Format() == TTurnFormat::Gif;
+    const QString suffix = gif ? "gif" : "png";
+    QFileDialog dialog(this, "Save Turn", FSaveFolder.isEmpty() ? QDir::currentPath() : FSaveFolder,
+                       gif ? "GIF animation (*.gif)" : "Animated PNG (*.png)");
+    dialog.setObjectName("SaveTurnDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString path = dialog.selectedFiles().first();
+    // A name that says a format of its own (x.gif, x.apng) is written in it,
+    // as graph3d-render writes it; any other gets the chosen one's extension.
+    auto format = TurnFormatFor(path.toStdString());
+    if (!format) {
+        path += "." + suffix;
+        format = FTurnDialog->Format();
+    }
+    FSaveFolder = QFileInfo(path).absolutePath();
+    WriteTurn(texts, FTurnDialog->Settings(), *format, path, this, [this] { return Closing; });
+}
+
 void TDraw3D::OpenEntries()
 {
     QFileDialog dialog(this, "Open Entries", FOpenFolder.isEmpty() ? QDir::currentPath() : FOpenFolder,
-                       "Pictures graph3d saved (*.png *.svg *.ppm);;All files (*)");
+                       "Pictures graph3d saved (*.png *.gif *.svg *.ppm);;All files (*)");
     dialog.setObjectName("OpenDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -275,7 +307,7 @@ void TDraw3D::ShowMenu(const QPoint &globalPos)
 {
     QMenu menu(this);
     menu.setObjectName("ViewMenu");
-    menu.addActions({CopyAction, SaveAction, OpenAction, PasteAction});
+    menu.addActions({CopyAction, SaveAction, TurnAction, OpenAction, PasteAction});
     menu.addSeparator();
     menu.addActions({BackAction, ForwardAction, HomeAction});
     menu.addSeparator();

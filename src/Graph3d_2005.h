@@ -23,6 +23,7 @@ class QFrame;
 class QScrollArea;
 class TFunctionWindow;
 class TImage;
+class TTurnDialog;
 
 class TDraw3D : public QWidget, public TDrawing3D {
     Q_OBJECT
@@ -56,9 +57,14 @@ public:
     // as graph3d-render. On failure returns false with the reason in error.
     bool SavePicture(const QString &path, QString &error) const;
 
+    // Save Turn...: asks how the surface turns (TTurnDialog) and where to,
+    // then draws the turn of texts and writes it as an animation.
+    void SaveTurnAs(const TEntryTexts &texts);
+
     // The context menu's actions, also the window's shortcuts.
     QAction *CopyAction = nullptr;  // Copy Picture, Ctrl+C
     QAction *SaveAction = nullptr;  // Save Picture..., Ctrl+S
+    QAction *TurnAction = nullptr;  // Save Turn..., Ctrl+Shift+S
     QAction *OpenAction = nullptr;  // Open Entries..., Ctrl+O
     QAction *PasteAction = nullptr; // Paste Entries, Ctrl+V
     QAction *FunctionAction = nullptr; // Function..., Ctrl+F
@@ -94,6 +100,8 @@ signals:
     void EntriesDropped(const QString &path);
     // Paste Entries: the entries of a picture on the clipboard are wanted.
     void PasteWanted();
+    // Save Turn...: an animation of the fields' texts turning is wanted.
+    void TurnWanted();
     // Turning by hand: a drag has begun to move; it has moved by (across, down)
     // raster pixels from where it began.
     void TurnStarted();
@@ -158,8 +166,11 @@ private:
     QPointF FDragFrom;
     // An arrow key is held (its release, or the focus leaving, ends the turn).
     bool FKeyHeld = false;
+    // Save Picture and Save Turn start where either last saved.
     QString FSaveFolder;
     QString FOpenFolder;
+    // Made at the first Save Turn; keeps what was typed in it since.
+    TTurnDialog *FTurnDialog = nullptr;
 };
 
 // The local file a drag or drop carries (its first), the event then accepted;

@@ -5,13 +5,17 @@
 #include "Entry.h"
 #include "Explore.h"
 #include "FunctionWindow.h"
+#include "TurnDialog.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QUrl>
 
 #include <cmath>
@@ -58,6 +62,59 @@ protected:
 private:
     QImage FScreen;
 };
+
+namespace {
+
+// The frames an animation file holds, read from its own structure: an APNG's
+// frame controls (fcTL chunks), a GIF's image descriptors; -1 for any other
+// file, or one cut short.
+int AnimationFrames(const QByteArray &file)
+{
+    const auto byte = [&](qsizetype i) { return i < file.size() ? static_cast<unsigned char>(file[i]) : 0; };
+    int frames = 0;
+    if (file.startsWith("\x89PNG\r\n\x1a\n")) {
+        for (qsizetype at = 8; at + 12 <= file.size();) {
+            const qsizetype length =
+                (qsizetype{byte(at)} << 24) | (byte(at + 1) << 16) | (byte(at + 2) << 8) | byte(at + 3);
+            const QByteArray type = file.mid(at + 4, 4);
+            frames += type == "fcTL" ? 1 : 0;
+            if (type == "IEND")
+                return frames;
+            at += 12 + length;
+        }
+        return -1;
+    }
+    if (!file.startsWith("GIF89a"))
+        return -1;
+    // A colour table of 2^(n+1) entries follows a packed byte with its top bit set.
+    const auto table = [](unsigned char packed) { return packed & 0x80 ? 3 << ((packed & 7) + 1) : 0; };
+    qsizetype at = 13 + table(byte(10));
+    const auto skipSubBlocks = [&] {
+        while (at < file.size() && byte(at) != 0)
+            at += byte(at) + 1;
+        ++at;
+    };
+    while (at < file.size()) {
+        switch (byte(at)) {
+        case 0x3B: // the trailer
+            return frames;
+        case 0x21: // an extension: its label, then its data
+            at += 2;
+            skipSubBlocks();
+            break;
+        case 0x2C: // an image: its descriptor, colour table, code size, then its data
+            ++frames;
+            at += 10 + table(byte(at + 9)) + 1;
+            skipSubBlocks();
+            break;
+        default:
+            return -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
 
 class ViewTest : public TWindowTest {
     Q_OBJECT
@@ -389,6 +446,111 @@ private slots:
         QCOMPARE(error, QString("cannot write /no/such/folder/mesh.png: No such file or directory"));
         QVERIFY(!Draw3D->SavePicture("/tmp/mesh.gif", error));
         QVERIFY2(error.contains("cannot tell the picture format"), qPrintable(error));
+    }
+
+    // Save Turn... through its dialogs, turning 90 degrees and tilting 30 in
+    // 4 frames at 10 a second: the file has the chosen format's extension, 4
+    // frames, the entries of the texts the fields held, and the bytes
+    // graph3d-render writes for them. A frame that cannot be drawn is said
+    // once the file is written; a frame count the dialog cannot read is said
+    // and the dialog stays open; Cancel while the frames are drawn writes nothing.
+    void saveTurnWritesTheAnimation_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("frames");
+        QTest::addColumn<QString>("y1"); // typed into EditY1 when given
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("written"); // the one file in the folder, if any
+        QTest::addColumn<QString>("said");    // the box, if any
+        QTest::newRow("GIF") << "GIF" << "4" << "" << false << "turn.gif" << "";
+        QTest::newRow("Animated PNG") << "Animated PNG" << "4" << "" << false << "turn.png" << "";
+        QTest::newRow("frames that cannot be drawn")
+            << "GIF" << "4" << "1e39" << false << "turn.gif"
+            << "Frames 0 to 3 could not be drawn whole: Floating point overflow";
+        QTest::newRow("no frames") << "GIF" << "0" << "" << false << ""
+                                   << "Frames needs a whole number of frames from 1 to 3600, not \"0\"";
+        QTest::newRow("cancelled") << "GIF" << "4" << "" << true << "" << "";
+    }
+
+    void saveTurnWritesTheAnimation()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, frames);
+        QFETCH(QString, y1);
+        QFETCH(bool, cancel);
+        QFETCH(QString, written);
+        QFETCH(QString, said);
+        Type("EditI1", "0.3");
+        if (!y1.isEmpty())
+            Type("EditY1", y1);
+        Draw3D->Function->SetFormula("x*y/4");
+        const TEntryTexts texts = Control_Panel->EntryTexts();
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        TBoxRecorder boxes;
+        // Answers each dialog as it comes up, as a user would.
+        bool turnAnswered = false, turnRefused = false, fileAnswered = false, cancelled = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *turn = Draw3D->findChild<TTurnDialog *>("TurnDialog");
+            auto *file = Draw3D->findChild<QFileDialog *>("SaveTurnDialog");
+            auto *progress = Draw3D->findChild<QProgressDialog *>("TurnProgress");
+            if (turn && turn->isVisible() && turnAnswered) {
+                // Still open after OK: its box was read, and the user gives up.
+                turnRefused = true;
+                turn->reject();
+            } else if (turn && turn->isVisible()) {
+                turnAnswered = true;
+                turn->AngleField->setText("90");
+                turn->TiltField->setText("30");
+                turn->FramesField->setText(frames);
+                turn->RateField->setText("10");
+                turn->FormatField->setCurrentText(format);
+                turn->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            } else if (file && !fileAnswered) {
+                fileAnswered = true;
+                file->setDirectory(folder.path());
+                file->selectFile(folder.filePath("turn"));
+                static_cast<QDialog *>(file)->accept();
+            } else if (progress && cancel && !cancelled) {
+                cancelled = true;
+                progress->cancel();
+            }
+        });
+        answer.start(0);
+        Draw3D->TurnAction->trigger();
+        answer.stop();
+        QVERIFY(turnAnswered);
+        QCOMPARE(cancelled, cancel);
+        QCOMPARE(turnRefused, frames == "0");
+        QCOMPARE(fileAnswered, frames != "0");
+        QCOMPARE(boxes.Seen.count, said.isEmpty() ? 0 : 1);
+        QCOMPARE(boxes.Seen.text, said);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 written.isEmpty() ? QStringList() : QStringList{written});
+        if (written.isEmpty())
+            return;
+        QCOMPARE(boxes.Seen.icon, said.isEmpty() ? QMessageBox::NoIcon : QMessageBox::Warning);
+        const QString path = folder.filePath(written);
+        std::string problem;
+        const auto carried = EntriesOfPictureFile(path.toStdString(), problem);
+        QVERIFY2(carried.has_value(), problem.c_str());
+        QCOMPARE(*carried, texts);
+        const QString rendered = folder.filePath("rendered-" + written);
+        std::vector<std::string> args = {"graph3d-render", "--turn", "90,30", "--frames", "4", "--fps", "10",
+                                         "--function", texts.Formula, "-o", rendered.toStdString()};
+        args.insert(args.end(), texts.begin(), texts.end());
+        std::vector<const char *> argv;
+        argv.reserve(args.size());
+        for (const auto &a : args)
+            argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        RenderMain(static_cast<int>(argv.size()), argv.data(), out, err);
+        QFile saved(path), wanted(rendered);
+        QVERIFY(saved.open(QIODevice::ReadOnly) && wanted.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QCOMPARE(AnimationFrames(bytes), 4);
+        QVERIFY(bytes == wanted.readAll());
     }
 
     // Dragging in the view turns the surface: the projection fields show the
@@ -857,7 +1019,7 @@ private slots:
         QCOMPARE(Draw3D->DrawnFrom->Formula, std::string(kDefaultFormula));
     }
 
-    // The view's menu: its three entries; Control Panel brings a closed panel back.
+    // The view's menu: its entries in order; Control Panel brings a closed panel back.
     void contextMenuAndThePanelBack()
     {
         QStringList seen;
@@ -872,8 +1034,8 @@ private slots:
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50), Draw3D->mapToGlobal(QPoint(50, 50)));
         QApplication::sendEvent(Draw3D, &event);
-        QCOMPARE(seen, QStringList({"&Copy Picture", "&Save Picture...", "&Open Entries...", "&Paste Entries",
-                                    "&Back", "For&ward", "&Home", "&Function...", "Control &Panel"}));
+        QCOMPARE(seen, QStringList({"&Copy Picture", "&Save Picture...", "Save &Turn...", "&Open Entries...",
+                                    "&Paste Entries", "&Back", "For&ward", "&Home", "&Function...", "Control &Panel"}));
         Control_Panel->close();
         QVERIFY(!Control_Panel->isVisible());
         Draw3D->PanelAction->trigger();
