@@ -319,6 +319,7 @@ protected:
     {
         args.insert(args.begin(), "graph3d-render");
         std::vector<const char *> argv;
+        argv.reserve(args.size());
         for (const auto &a : args)
             argv.push_back(a.c_str());
         out.str("");
@@ -362,7 +363,7 @@ protected:
 
     // Makes the turn in both formats and checks every frame against a Start
     // of its texts. Returns the report's texts.
-    std::vector<std::vector<std::string>> CheckEveryFrame(std::vector<std::string> options,
+    std::vector<std::vector<std::string>> CheckEveryFrame(const std::vector<std::string> &options,
                                                           const std::vector<std::string> &texts)
     {
         std::vector<std::vector<std::string>> reported;

@@ -98,7 +98,7 @@ struct TTurnEncoder::TState {
             uint8_t *q = Current.data() + static_cast<std::size_t>(y) * W;
             const auto pixels = [&](int from, int to) {
                 for (int x = from; x < to; ++x) {
-                    const uint8_t *c = p + 3 * x;
+                    const uint8_t *c = p + 3 * static_cast<std::ptrdiff_t>(x);
                     const uint32_t e = kByGreen[c[1]];
                     wrong |= (e >> 24) | (c[0] ^ ((e >> 8) & 0xff)) | (c[2] ^ ((e >> 16) & 0xff));
                     q[x] = static_cast<uint8_t>(e & 3);
@@ -109,7 +109,7 @@ struct TTurnEncoder::TState {
             int x = 0;
             for (; x + 8 <= W; x += 8) {
                 uint64_t words[3];
-                std::memcpy(words, p + 3 * x, sizeof words);
+                std::memcpy(words, p + 3 * static_cast<std::ptrdiff_t>(x), sizeof words);
                 if ((words[0] & words[1] & words[2]) == ~uint64_t{0})
                     std::memset(q + x, 0, 8);
                 else
@@ -420,7 +420,10 @@ std::string TurnFailuresText(const TTurnMade &made)
         }
         if (!text.empty())
             text += '\n';
-        text += (frames.size() == 1 ? "Frame " : "Frames ") + list + " could not be drawn whole: " + error;
+        text += frames.size() == 1 ? "Frame " : "Frames ";
+        text += list;
+        text += " could not be drawn whole: ";
+        text += error;
     }
     return text;
 }
