@@ -587,6 +587,7 @@ TEST_F(TurnFileTest, AFailedWriteLeavesTheOldFile)
     EXPECT_EQ(Run({"--turn", "30", "--frames", "3", "--format", "gif", "-o", "/dev/full"}), 2);
     EXPECT_EQ(err.str(), "graph3d-render: cannot write /dev/full: No space left on device\n");
 
+#if !GRAPH3D_EMULATED // a process's file size limit does not carry through the emulator
     const std::string old = "last week's turn";
     std::ofstream(Path("old.gif"), std::ios::binary) << old;
     const pid_t child = ::fork();
@@ -603,6 +604,7 @@ TEST_F(TurnFileTest, AFailedWriteLeavesTheOldFile)
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(ReadFile(Path("old.gif")), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+#endif
 
     if (::geteuid() != 0) { // root writes anywhere
         const std::string folder = Path("closed");
