@@ -42,9 +42,9 @@ std::optional<int> ReadTurnFramesPerSecond(std::string_view name, std::string_vi
 // in extended precision as ((Angle * k) / Frames) * pi / 180. A projection that
 // cannot be stored (a field overflows) turns nothing, as a drag does not: every
 // frame keeps the texts, and each Start then fails as the typed texts do.
-//   default texts, {360, 0, 72, 25}, k = 18 -> the projection turned 90 degrees:
-//   "0.6", "-0.6", "-4.440892098501e-16"... no: texts are rounded to what the
-//   fields store, so k = 18 gives I = ("0.6", "-0.6"), J = ("-0.6", "0.6")... see the tests
+//   default texts, {360, 0, 72, 25}, k = 1 -> turned 5 degrees about z:
+//   "-0.5105610761075", "-0.597716818856", "1.04848814374", "0.0522934456486",
+//   "0", "1", and the other eight as they were
 TEntryTexts TurnFrameTexts(const TEntryTexts &texts, const TTurnSettings &settings, int k);
 
 // The turn's own text, which an animation file carries beside the entry block:

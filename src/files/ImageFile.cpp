@@ -26,14 +26,6 @@
 
 namespace {
 
-std::string Lower(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // Bytes to a stream, remembering whether every write went through.
 class TOut {
 public:
@@ -269,19 +261,32 @@ void WriteBmp(TOut &out, const TRaster &r)
 
 } // namespace
 
-std::optional<TImageFormat> ImageFormatFor(const std::string &path)
+std::string LowerAscii(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::optional<std::string> FileExtension(const std::string &path)
 {
     const auto dot = path.find_last_of('.');
     const auto slash = path.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return std::nullopt;
-    const std::string ext = path.substr(dot);
-    return ImageFormatNamed(ext.substr(1));
+    return path.substr(dot + 1);
+}
+
+std::optional<TImageFormat> ImageFormatFor(const std::string &path)
+{
+    const auto extension = FileExtension(path);
+    return extension ? ImageFormatNamed(*extension) : std::nullopt;
 }
 
 std::optional<TImageFormat> ImageFormatNamed(const std::string &name)
 {
-    const std::string n = Lower(name);
+    const std::string n = LowerAscii(name);
     if (n == "png")
         return TImageFormat::Png;
     if (n == "ppm")

@@ -17,6 +17,13 @@ enum class TImageFormat { Png, Ppm, Bmp, Svg };
 // makes its PNG files through the browser).
 inline constexpr bool kPngWritten = GRAPH3D_PNG;
 
+// A name in lower case, A-Z only ("PNG" -> "png").
+std::string LowerAscii(std::string s);
+
+// What follows a file name's last dot, or nothing where its last part has none:
+//   "a/mesh.PNG" -> "PNG"    "a.b/mesh" -> nothing
+std::optional<std::string> FileExtension(const std::string &path);
+
 // The format a file name asks for by its extension (".png", ".ppm", ".bmp",
 // ".svg", any case), or nothing for any other name.
 std::optional<TImageFormat> ImageFormatFor(const std::string &path);

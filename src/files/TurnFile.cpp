@@ -1,6 +1,7 @@
 #include "TurnFile.h"
 
 #include "EntryBlock.h"
+#include "ImageFile.h"
 #include "PictureEntries.h"
 #include "Portable.h"
 
@@ -14,14 +15,6 @@
 #include <memory>
 
 namespace {
-
-std::string Lower(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 // The palette: the view's white and the mesh's red and green, then the
 // transparent entry of the pixels a frame leaves as they were.
@@ -46,7 +39,7 @@ struct TRect {
 
 std::optional<TTurnFormat> TurnFormatNamed(const std::string &name)
 {
-    const std::string n = Lower(name);
+    const std::string n = LowerAscii(name);
     if (n == "apng" || n == "png")
         return TTurnFormat::Apng;
     if (n == "gif")
@@ -56,11 +49,8 @@ std::optional<TTurnFormat> TurnFormatNamed(const std::string &name)
 
 std::optional<TTurnFormat> TurnFormatFor(const std::string &path)
 {
-    const auto dot = path.find_last_of('.');
-    const auto slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::nullopt;
-    return TurnFormatNamed(path.substr(dot + 1));
+    const auto extension = FileExtension(path);
+    return extension ? TurnFormatNamed(*extension) : std::nullopt;
 }
 
 struct TTurnEncoder::TState {
@@ -174,31 +164,40 @@ struct TTurnEncoder::TState {
         return over < whole;
     }
 
-    // The indices a frame stores over r, row by row.
-    std::vector<uint8_t> Stored(const TRect &r, bool over) const
+    // The rows of indices a frame stores over r: the current ones as they
+    // are, or, laid over the frame before, with those that did not change
+    // transparent (made into laid).
+    struct TRows {
+        uint8_t *First;
+        std::size_t Stride;
+        uint8_t *Row(int y) const { return First + Stride * static_cast<std::size_t>(y); }
+    };
+    TRows Rows(const TRect &r, bool over, std::vector<uint8_t> &laid)
     {
-        std::vector<uint8_t> out(static_cast<std::size_t>(r.W) * r.H);
-        uint8_t *q = out.data();
+        if (!over)
+            return {Current.data() + static_cast<std::size_t>(r.Y) * W + r.X, static_cast<std::size_t>(W)};
+        laid.resize(static_cast<std::size_t>(r.W) * r.H);
+        uint8_t *q = laid.data();
         for (int y = r.Y; y < r.Y + r.H; ++y) {
             const uint8_t *a = Previous.data() + static_cast<std::size_t>(y) * W + r.X;
             const uint8_t *b = Current.data() + static_cast<std::size_t>(y) * W + r.X;
             for (int x = 0; x < r.W; ++x)
-                *q++ = over && a[x] == b[x] ? kTransparent : b[x];
+                *q++ = a[x] == b[x] ? kTransparent : b[x];
         }
-        return out;
+        return {laid.data(), static_cast<std::size_t>(r.W)};
     }
 
     bool AddApng(const TRect &r, bool over)
     {
         // Two bits a pixel, each row after its filter byte 0 ("none"): of the
         // depths and filters, the smallest for a mesh (docs/speed.md).
-        const std::vector<uint8_t> stored = over ? Stored(r, true) : std::vector<uint8_t>();
+        std::vector<uint8_t> laid;
+        const TRows rows = Rows(r, over, laid);
         const std::size_t rowBytes = (static_cast<std::size_t>(r.W) * 2 + 7) / 8;
         std::vector<uint8_t> raw((1 + rowBytes) * r.H, 0);
         for (int y = 0; y < r.H; ++y) {
             uint8_t *row = raw.data() + (1 + rowBytes) * y + 1;
-            const uint8_t *in = over ? stored.data() + static_cast<std::size_t>(y) * r.W
-                                     : Current.data() + static_cast<std::size_t>(r.Y + y) * W + r.X;
+            const uint8_t *in = rows.Row(y);
             int x = 0;
             for (; x + 4 <= r.W; x += 4)
                 row[x >> 2] = static_cast<uint8_t>(in[x] << 6 | in[x + 1] << 4 | in[x + 2] << 2 | in[x + 3]);
@@ -274,13 +273,11 @@ struct TTurnEncoder::TState {
             return false;
         // giflib masks each index to the palette's bits in place, which
         // leaves every index here as it is.
-        std::vector<uint8_t> stored = over ? Stored(r, true) : std::vector<uint8_t>();
-        for (int y = 0; y < r.H; ++y) {
-            uint8_t *line = over ? stored.data() + static_cast<std::size_t>(y) * r.W
-                                 : Current.data() + static_cast<std::size_t>(r.Y + y) * W + r.X;
-            if (EGifPutLine(Gif, line, r.W) == GIF_ERROR)
+        std::vector<uint8_t> laid;
+        const TRows rows = Rows(r, over, laid);
+        for (int y = 0; y < r.H; ++y)
+            if (EGifPutLine(Gif, rows.Row(y), r.W) == GIF_ERROR)
                 return false;
-        }
         return true;
     }
 
